@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,11 @@ void runTally(benchmark::State& state, TallyAll&& tallyAll) {
     const PositionSet set = spreadSet(static_cast<std::int32_t>(state.range(0)));
     const auto rows = static_cast<std::int32_t>(state.range(1));
     std::vector<std::int32_t> normal(kSequenceLength * 4), fixed(kSequenceLength * 2);
+    auto scratch = std::make_unique<CorrelationScratch>();
     for (auto _ : state) {
         std::fill(normal.begin(), normal.end(), 0);
         std::fill(fixed.begin(), fixed.end(), 0);
-        FormationTally tally{normal.data(), fixed.data(), rows};
+        FormationTally tally{normal.data(), fixed.data(), rows, scratch.get()};
         tallyAll(tally, set);
         benchmark::DoNotOptimize(normal.data());
     }
@@ -144,7 +146,8 @@ BENCHMARK(forecastLiteral)->Unit(benchmark::kMillisecond);
 void formatWriter(benchmark::State& state) {
     CountingSink sink;
     for (auto _ : state) {
-        Writer out(sink, LineEnds::kLf);
+        HeapWriter writer(sink);
+        Writer& out = *writer;
         for (std::int32_t i = 0; i < kSequenceLength; ++i) {
             out.put(text::kCandidateNumber);
             out.putDecimal(i + 1);

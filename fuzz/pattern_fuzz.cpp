@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PatternError error;
     const auto pattern = parsePattern(text, slots.data(), error);
     StringSink sink;
-    Writer out(sink, LineEnds::kLf);
+    HeapWriter writer(sink);
+    Writer& out = *writer;
     if (pattern) {
         FUZZ_CHECK(pattern->size >= 0 && static_cast<std::size_t>(pattern->size) <= text.size());
         writePatternEcho(out, *pattern);

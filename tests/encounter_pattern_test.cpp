@@ -35,9 +35,9 @@ std::string echo(std::string_view text) {
     auto pattern = parsePattern(text, buffer.data(), error);
     EXPECT_TRUE(pattern.has_value()) << text;
     StringSink sink;
-    Writer out(sink, LineEnds::kLf);
-    writePatternEcho(out, *pattern);
-    out.flush();
+    HeapWriter out(sink);
+    writePatternEcho(*out, *pattern);
+    out->flush();
     return sink.bytes;
 }
 
@@ -101,9 +101,9 @@ TEST(PatternEcho, WritesLettersOfEachSlot) {
 
 TEST(PatternDiagnostic, CaretStandsUnderTheByte) {
     StringSink sink;
-    Writer err(sink, LineEnds::kLf);
-    writePatternDiagnostic(err, "prog", "AA[B", PatternError{4});
-    err.flush();
+    HeapWriter err(sink);
+    writePatternDiagnostic(*err, "prog", "AA[B", PatternError{4});
+    err->flush();
     const std::string lines = sink.bytes.substr(sink.bytes.find('\n') + 1);
     EXPECT_EQ(lines, "AA[B\n    ^\n");
     EXPECT_EQ(sink.bytes.substr(0, 6), "prog: ");

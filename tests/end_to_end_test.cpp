@@ -31,7 +31,8 @@ void expectRun(const std::vector<std::string>& args, const std::string& input, c
 }
 
 std::string help() {
-    return "skirmcast - forecasts enemy formations from the battle random sequence\n" + program().name() +
+    return "skirmcast " SKIRMCAST_VERSION " - forecasts enemy formations from the battle random sequence\n" +
+           program().name() +
            ": [option] [encount-pattern]\n"
            "  -a [NUMBER]  魔大陸上空での帝国空軍との戦闘の予測を表示する\n"
            "               数値を指定した場合は「2体組(NUMBER)回」以上の予測のみ表示する\n"
@@ -200,6 +201,26 @@ TEST(EndToEnd, LongestPatternOnTheCommandLine) {
         echo += i == 0 ? "ABCD" : ", ABCD";
     }
     expectRun({"-m", "0", "-b", "0", std::string(65536, '.') + "AB"}, "", echo + "\n\n候補数: 65536件\n", "", 0);
+}
+
+TEST(EndToEnd, HeavyReportInASmallStack) {
+    if (!program().wrapper.empty()) {
+        GTEST_SKIP() << "a Windows program's stack is set in the executable, not by a limit";
+    }
+    // Every stage at its largest: all candidates listed with all forecasts,
+    // all 65536 statistics rows. The buffers live in the working storage, so
+    // a stack of 32 KiB is plenty (a WebAssembly module has 64 KiB).
+    const std::vector<std::string> args{"-m", "65536", "-a0", "-b", "65536"};
+    std::vector<std::string> limited{"sh", "-c", "ulimit -s 32 && exec \"$0\" \"$@\"", program().absolutePath()};
+    limited.insert(limited.end(), args.begin(), args.end());
+    testing::ProcessOptions options;
+    options.input = "\n";
+    ProcessResult small = testing::runProcess("/bin/sh", limited, options);
+    ProcessResult usual = program().run(args, "\n");
+    EXPECT_EQ(small.status, 0) << "signal " << small.signal;
+    EXPECT_EQ(small.err, "");
+    EXPECT_GT(small.out.size(), 40000000u);
+    EXPECT_TRUE(small.out == usual.out);
 }
 
 TEST(EndToEnd, StandardOutputDevices) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs a build into a staging prefix and checks what lands there: the
-# program, which runs, and the manual page, which renders without warnings.
-# Usage: install_test.sh BUILD_DIR
+# program, which runs and names its version, and the manual page, which
+# carries the same version and renders without warnings.
+# Usage: install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
+version=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -12,13 +14,14 @@ program=$stage/bin/skirmcast
 page=$stage/share/man/man1/skirmcast.1
 [ -x "$program" ] || { echo "not installed: bin/skirmcast"; exit 1; }
 [ -f "$page" ] || { echo "not installed: share/man/man1/skirmcast.1"; exit 1; }
-"$program" -h | head -n 1 | grep -q '^skirmcast' || { echo "the installed program does not run"; exit 1; }
+banner=$("$program" -h | head -n 1)
+[ "${banner#skirmcast "$version" - }" != "$banner" ] || { echo "banner without version $version: $banner"; exit 1; }
+grep -q "^\.TH SKIRMCAST 1 [0-9-]* \"skirmcast $version\"" "$page" || { echo "manual page without version $version"; exit 1; }
 
-if command -v groff >/dev/null; then
-  warnings=$(groff -k -ww -man -Tutf8 -z "$page" 2>&1)
-  [ -z "$warnings" ] || { echo "groff: $warnings"; exit 1; }
-fi
-if command -v mandoc >/dev/null; then
-  mandoc -T lint "$page" || { echo "mandoc found faults in the page"; exit 1; }
-fi
+for tool in groff mandoc; do
+  command -v $tool >/dev/null || { echo "$tool is needed to check the manual pages (apt-get install groff-base mandoc)"; exit 1; }
+done
+warnings=$(groff -k -ww -man -Tutf8 -z "$page" 2>&1)
+[ -z "$warnings" ] || { echo "groff: $warnings"; exit 1; }
+mandoc -T lint "$page" || { echo "mandoc found faults in the page"; exit 1; }
 echo "installed and checked"

@@ -3,6 +3,7 @@
 // pattern, every candidate, every row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +111,8 @@ TEST(FindCandidates, GeneratedPatternsAgreeWithTheLiteralMatch) {
 struct TallyBuffers {
     std::vector<std::int32_t> normal = std::vector<std::int32_t>(kSequenceLength * 4, 0);
     std::vector<std::int32_t> fixed = std::vector<std::int32_t>(kSequenceLength * 2, 0);
-    FormationTally tally(std::int32_t rows) { return {normal.data(), fixed.data(), rows}; }
+    std::unique_ptr<CorrelationScratch> scratch = std::make_unique<CorrelationScratch>();
+    FormationTally tally(std::int32_t rows) { return {normal.data(), fixed.data(), rows, scratch.get()}; }
 };
 
 void expectSameTally(const PositionSet& initials, std::int32_t offset, std::int32_t rows, const std::string& label) {
@@ -185,7 +187,8 @@ TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
         // from counting as it goes to its table, and both must agree.
         PairForecaster forecaster(table.data(), 0);
         StringSink sink;
-        Writer out(sink, LineEnds::kLf);
+        HeapWriter writer(sink);
+        Writer& out = *writer;
         std::int32_t initial = 0;
         while (initial < kSequenceLength) {
             const Candidate candidate{initial, initial + n};

@@ -62,7 +62,8 @@ Outcome run(std::vector<const char*> args, std::string_view input = "", ByteSink
 TEST(Run, EachAcquisitionFailingGivesTheDiagnosticAndReleasesTheRest) {
     const std::string diagnostic = "prog" + std::string(text::kOutOfMemorySuffix);
     for (const auto& args : std::vector<std::vector<const char*>>{{"-h"}, {"AB"}, {"AAX"}}) {
-        for (int failAt = 1; failAt <= 5; ++failAt) {
+        // Five buffers and the scratch, in that order.
+        for (int failAt = 1; failAt <= 6; ++failAt) {
             log = AllocationLog{0, failAt, 0};
             const Outcome o = run(args);
             EXPECT_EQ(o.status, 1) << args[0] << " " << failAt;
@@ -78,7 +79,7 @@ TEST(Run, EveryWayOutReleasesTheStorage) {
     for (const auto& args : std::vector<std::vector<const char*>>{{"-h"}, {"-a", "-b", "65536", "AB"}, {"A["}}) {
         log = AllocationLog{};
         run(args);
-        EXPECT_EQ(log.calls, 5) << args[0];
+        EXPECT_EQ(log.calls, 6) << args[0];
         EXPECT_EQ(log.held, 0) << args[0];
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "text/writer.hpp"
 
@@ -24,10 +25,10 @@ TEST(Writer, FormatsLikePrintf) {
     } cases[] = {{0, 0}, {7, 4}, {1234, 4}, {65536, 4}, {-5, 4}, {-2147483647 - 1, 0}, {2147483647, 12}, {0, 65}};
     for (const auto& c : cases) {
         StringSink sink;
-        Writer out(sink, LineEnds::kLf);
-        out.putDecimal(c.value, c.width);
-        out.putPosition(c.value);
-        out.flush();
+        HeapWriter out(sink);
+        out->putDecimal(c.value, c.width);
+        out->putPosition(c.value);
+        out->flush();
         char expected[128];
         std::snprintf(expected, sizeof expected, "%*d%04X", c.width, c.value, static_cast<unsigned>(c.value) & 0xFFFFu);
         EXPECT_EQ(sink.bytes, expected) << c.value;
@@ -36,39 +37,54 @@ TEST(Writer, FormatsLikePrintf) {
 
 TEST(Writer, TextModeLineEnds) {
     StringSink sink;
-    Writer out(sink, LineEnds::kCrLf);
-    out.put("a\nb\n");
-    out.put('\n');
-    out.flush();
+    HeapWriter out(sink, LineEnds::kCrLf);
+    out->put("a\nb\n");
+    out->put('\n');
+    out->flush();
     EXPECT_EQ(sink.bytes, "a\r\nb\r\n\r\n");
 }
 
+// Every way of writing, past the end of the buffer many times over, with
+// the report's buffer and with the small ones standard error uses: line
+// feeds are doubled in place, so a buffer full of them is the hard case.
 TEST(Writer, StreamsMoreThanItsBufferInOrder) {
-    StringSink sink;
-    Writer out(sink, LineEnds::kCrLf);
-    std::string expected;
-    for (int i = 0; i < 100000; ++i) {
-        out.putDecimal(i, 6);
-        out.put('\n');
-        char line[16];
-        std::snprintf(line, sizeof line, "%6d\r\n", i);
-        expected += line;
+    for (const std::size_t size : {Writer::kCapacity, std::size_t{256}, std::size_t{49}}) {
+        for (const LineEnds ends : {LineEnds::kLf, LineEnds::kCrLf}) {
+            const char* newline = ends == LineEnds::kCrLf ? "\r\n" : "\n";
+            StringSink sink;
+            std::vector<char> buffer(size);
+            Writer out(sink, ends, buffer.data(), buffer.size());
+            std::string expected;
+            for (int i = 0; i < 100000; ++i) {
+                out.putDecimal(i, 6);
+                out.put('\n');
+                char line[16];
+                std::snprintf(line, sizeof line, "%6d%s", i, newline);
+                expected += line;
+            }
+            out.putSpaces(3 * Writer::kCapacity);
+            expected.append(3 * Writer::kCapacity, ' ');
+            out.put(std::string(2 * Writer::kCapacity + 3, '\n'));
+            for (std::size_t i = 0; i < 2 * Writer::kCapacity + 3; ++i) {
+                expected += newline;
+            }
+            out.putPosition(0xABCDE);
+            expected += "BCDE";
+            ASSERT_TRUE(out.flush());
+            EXPECT_EQ(sink.bytes, expected) << size;
+        }
     }
-    out.putSpaces(3 * Writer::kCapacity);
-    expected.append(3 * Writer::kCapacity, ' ');
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(sink.bytes, expected);
 }
 
 TEST(Writer, FailureIsRememberedAndReported) {
     FailingSink sink;
-    Writer out(sink, LineEnds::kLf);
-    out.put("report");
-    EXPECT_FALSE(out.failed());  // still buffered
-    EXPECT_FALSE(out.flush());
-    EXPECT_TRUE(out.failed());
-    out.putSpaces(Writer::kCapacity * 2);
-    EXPECT_FALSE(out.flush());
+    HeapWriter out(sink);
+    out->put("report");
+    EXPECT_FALSE(out->failed());  // still buffered
+    EXPECT_FALSE(out->flush());
+    EXPECT_TRUE(out->failed());
+    out->putSpaces(Writer::kCapacity * 2);
+    EXPECT_FALSE(out->flush());
     EXPECT_EQ(sink.written, 6u);  // nothing more is tried after the failure
 }
 

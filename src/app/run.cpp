@@ -1,10 +1,8 @@
 #include "app/run.hpp"
 
 #include <cstdlib>
-#include <string_view>
 
 #include "app/command_line.hpp"
-#include "model/encounter_pattern.hpp"
 #include "predict/prediction.hpp"
 #include "text/messages.hpp"
 
@@ -20,10 +18,14 @@ void defaultRelease(void* block) {
     std::free(block);
 }
 
+// Standard error carries a line or three: a small buffer on the stack does,
+// and it is there even when the storage could not be had.
+constexpr std::size_t kErrorBufferSize = 256;
+
 // The report is only as good as its last byte: a report that could not be
 // written is a failed run, not a successful one.
-int finish(Writer& out, Writer& err, std::string_view name, int status) {
-    if (!out.flush()) {
+int finish(Writer* out, Writer& err, std::string_view name, int status) {
+    if (out != nullptr && !out->flush()) {
         err.put(name);
         err.put(text::kWriteFailedSuffix);
         status = kExitFailure;
@@ -41,6 +43,24 @@ void writeHelp(Writer& out, std::string_view invocationName) {
     out.put(text::kHelpOptions);
 }
 
+PreparedRun prepareRun(int argc, const char* const* argv, ByteSource& input, WorkingStorage& storage) {
+    PreparedRun run;
+    scanCommandLine(argc, argv, run.settings, storage.patternText);
+    if (run.settings.showHelp) {
+        return run;
+    }
+    if (storage.patternText[0] == '\0') {
+        readPatternLine(input, storage.patternText);
+    }
+    run.patternText = storage.patternText;
+    run.pattern = parsePattern(run.patternText, storage.patternSlots, run.error);
+    return run;
+}
+
+PredictionBuffers predictionBuffers(const WorkingStorage& storage) {
+    return {storage.pairCounts, storage.normalTally, storage.fixedTally, &storage.scratch->prediction};
+}
+
 int runProgram(int argc, const char* const* argv, RunEnvironment& environment) {
     AllocateFn allocate = environment.allocate != nullptr ? environment.allocate : defaultAllocate;
     ReleaseFn release = environment.release != nullptr ? environment.release : defaultRelease;
@@ -48,41 +68,33 @@ int runProgram(int argc, const char* const* argv, RunEnvironment& environment) {
     // to put in front of its diagnostics, if an empty one.
     const std::string_view name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
 
-    Writer out(environment.output, environment.lineEnds);
-    Writer err(environment.error, environment.lineEnds);
+    char errorBuffer[kErrorBufferSize];
+    Writer err(environment.error, environment.lineEnds, errorBuffer, sizeof errorBuffer);
 
     WorkingStorage storage;
     if (!acquireStorage(storage, allocate, release)) {
         err.put(name);
         err.put(text::kOutOfMemorySuffix);
-        return finish(out, err, name, kExitFailure);
+        return finish(nullptr, err, name, kExitFailure);
     }
+    Writer out(environment.output, environment.lineEnds, storage.scratch->output, sizeof storage.scratch->output);
 
-    Settings settings;
-    scanCommandLine(argc, argv, settings, storage.patternText);
-
+    const PreparedRun run = prepareRun(argc, argv, environment.input, storage);
     int status = kExitSuccess;
-    if (settings.showHelp) {
+    if (run.settings.showHelp) {
         writeHelp(out, name);
+    } else if (!run.pattern) {
+        writePatternDiagnostic(err, name, run.patternText, run.error);
+        status = kExitFailure;
     } else {
-        if (storage.patternText[0] == '\0') {
-            readPatternLine(environment.input, storage.patternText);
-        }
-        const std::string_view text = storage.patternText;
-        PatternError error;
-        const auto pattern = parsePattern(text, storage.patternSlots, error);
-        if (!pattern) {
-            writePatternDiagnostic(err, name, text, error);
-            status = kExitFailure;
-        } else {
-            writePatternEcho(out, *pattern);
-            writePrediction(out, settings, *pattern,
-                            PredictionBuffers{storage.pairCounts, storage.normalTally, storage.fixedTally});
-        }
+        writePatternEcho(out, *run.pattern);
+        writePrediction(out, run.settings, *run.pattern, predictionBuffers(storage));
     }
 
+    // The output buffer is part of the storage: flushed before it goes.
+    status = finish(&out, err, name, status);
     releaseStorage(storage, release);
-    return finish(out, err, name, status);
+    return status;
 }
 
 }  // namespace skirmcast

@@ -1,23 +1,13 @@
-// The run's options, as the command line sets them.
+// The run's options, as the command line sets them: what the report holds,
+// and whether the help text is wanted instead.
 #pragma once
 
-#include <cstdint>
+#include "predict/options.hpp"
 
 namespace skirmcast {
 
-struct Settings {
-    static constexpr std::int32_t kDefaultListLimit = 100;
-    static constexpr std::int32_t kDefaultForecastBattles = 10;
-    static constexpr std::int32_t kDefaultPairMinimum = 3;
-    static constexpr std::int32_t kMaxListLimit = 65536;
-    static constexpr std::int32_t kMaxForecastBattles = 65536;
-    static constexpr std::int32_t kMaxPairMinimum = 6;
-
-    std::int32_t listLimit = kDefaultListLimit;              // -m: candidates listed
-    std::int32_t forecastBattles = kDefaultForecastBattles;  // -b: statistics rows
-    std::int32_t pairMinimum = kDefaultPairMinimum;          // -a: lowest pair count forecast
-    bool showPairForecast = false;                           // -a
-    bool showHelp = false;                                   // -h
+struct Settings : PredictionOptions {
+    bool showHelp = false;  // -h
 };
 
 }  // namespace skirmcast

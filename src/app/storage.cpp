@@ -28,7 +28,8 @@ bool acquireStorage(WorkingStorage& storage, AllocateFn allocate, ReleaseFn rele
               acquire(storage.patternSlots, WorkingStorage::kPatternSlots, allocate) &&
               acquire(storage.pairCounts, WorkingStorage::kPairCounts, allocate) &&
               acquire(storage.normalTally, WorkingStorage::kNormalTallyEntries, allocate) &&
-              acquire(storage.fixedTally, WorkingStorage::kFixedTallyEntries, allocate);
+              acquire(storage.fixedTally, WorkingStorage::kFixedTallyEntries, allocate) &&
+              acquire(storage.scratch, 1, allocate);
     if (!ok) {
         releaseStorage(storage, release);
     }
@@ -41,6 +42,7 @@ void releaseStorage(WorkingStorage& storage, ReleaseFn release) {
     releaseOne(storage.pairCounts, release);
     releaseOne(storage.normalTally, release);
     releaseOne(storage.fixedTally, release);
+    releaseOne(storage.scratch, release);
 }
 
 }  // namespace skirmcast

@@ -43,11 +43,11 @@ constexpr PositionSet makeFixedPairSet() {
 }
 
 // Six bits from position p of a set, wrapping at the end of the ring.
-std::uint64_t sixBitsAt(const PositionSet& set, std::int32_t p) {
+std::uint32_t sixBitsAt(const PositionSet& set, std::int32_t p) {
     const auto at = static_cast<std::uint32_t>(p) & 0xFFFF;
     const std::uint64_t low = set.words[at >> 6] >> (at & 63);
     const std::uint64_t high = (at & 63) > 58 ? set.words[((at >> 6) + 1) & 1023] << (64 - (at & 63)) : 0;
-    return (low | high) & 0x3F;
+    return static_cast<std::uint32_t>((low | high) & 0x3F);
 }
 
 constexpr std::array<std::int32_t, 64> kBitCounts = [] {

@@ -86,8 +86,9 @@ void findCandidates(const EncounterPattern& pattern, PositionSet& found) {
     }
 
     // The few survivors are finished one by one on the remaining slots.
-    PositionSet survivors = found;
-    survivors.forEach([&](std::int32_t initial) {
+    // forEach reads each word before visiting its members, so erasing the
+    // member being visited is safe.
+    found.forEach([&](std::int32_t initial) {
         for (std::int32_t k = j; k < pattern.size; ++k) {
             if (!admits(pattern.slots[k], normalFormation(drawValue(initial + k)))) {
                 found.erase(initial);

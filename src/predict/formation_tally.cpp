@@ -33,8 +33,6 @@ constexpr std::int32_t kInverse23 = 167;  // 23 * 167 = 15 * 256 + 1
 // than building the correlation tables.
 constexpr std::int64_t kLiteralBudget = std::int64_t{1} << 20;
 
-using Bits256 = std::array<std::uint64_t, 4>;
-
 bool bitAt(const Bits256& bits, std::int32_t i) {
     return (bits[static_cast<std::size_t>(i >> 6)] >> (i & 63)) & 1;
 }
@@ -80,10 +78,11 @@ void buildShiftedIndicator(CountedFormation formation, std::array<Bits256, 256>&
 // Two formations' column counts packed in one entry, the first in the low
 // 16 bits: r[l * 256 + s] = R_l[s] | R'_l[s] << 16. Each count is at most
 // 256, so one addition sums both, and up to 255 of them stay apart.
-void buildPackedCounts(CountedFormation low, CountedFormation high, const std::array<Bits256, 256>& columns,
+void buildPackedCounts(CountedFormation low, CountedFormation high, CorrelationScratch& scratch,
                        std::int32_t* r) {
-    std::array<Bits256, 256> lowShifted;
-    std::array<Bits256, 256> highShifted;
+    const auto& columns = scratch.columns;
+    auto& lowShifted = scratch.lowShifted;
+    auto& highShifted = scratch.highShifted;
     buildShiftedIndicator(low, lowShifted);
     buildShiftedIndicator(high, highShifted);
     auto common = [](const Bits256& x, const Bits256& y) {
@@ -103,10 +102,11 @@ constexpr std::int32_t kColumnsPerHalf = 128;
 
 // Writes the rows of all four counted formations into the normal tally's
 // four slots, from the packed column counts of (A, B) and (C, fixed B).
-void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB, const std::int32_t* rCF) {
-    std::array<std::array<std::int32_t, 256>, kCounted> totals;
-    std::array<std::uint32_t, 256> accAB;
-    std::array<std::uint32_t, 256> accCF;
+void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB, const std::int32_t* rCF,
+               CorrelationScratch& scratch) {
+    auto& totals = scratch.totals;
+    auto& accAB = scratch.accumulatedLow;
+    auto& accCF = scratch.accumulatedHigh;
     for (std::int32_t b = 0; b < 256 && b < rows; ++b) {
         // Rows 256a + b for a below this bound are wanted.
         const auto aEnd = static_cast<std::size_t>(std::min<std::int32_t>(256, (rows - b + 255) / 256));
@@ -154,8 +154,10 @@ void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB,
 
 void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
     const std::int32_t count = initials.count();
+    CorrelationScratch& scratch = *tally.scratch;
     // columns[l] bit h: a candidate's current position is 256h + l.
-    std::array<Bits256, 256> columns{};
+    auto& columns = scratch.columns;
+    columns.fill(Bits256{});
     initials.forEach([&](std::int32_t initial) {
         const std::int32_t current = (initial + offset) & 0xFFFF;
         setBit(columns[static_cast<std::size_t>(current & 0xFF)], current >> 8);
@@ -166,9 +168,9 @@ void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std:
     // holds fixed B until then.
     std::int32_t* rAB = tally.fixed;
     std::int32_t* rCF = tally.fixed + 256 * 256;
-    buildPackedCounts(kNormalA, kNormalB, columns, rAB);
-    buildPackedCounts(kNormalC, kFixedB, columns, rCF);
-    writeRows(tally.normal, tally.rows, rAB, rCF);
+    buildPackedCounts(kNormalA, kNormalB, scratch, rAB);
+    buildPackedCounts(kNormalC, kFixedB, scratch, rCF);
+    writeRows(tally.normal, tally.rows, rAB, rCF, scratch);
 
     for (std::size_t t = 0; t < static_cast<std::size_t>(tally.rows); ++t) {
         std::int32_t* normal = tally.normal + t * 4;

@@ -9,10 +9,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/settings.hpp"
 #include "model/battle_random.hpp"
 #include "model/encounter_pattern.hpp"
 #include "model/position_set.hpp"
+#include "predict/options.hpp"
 #include "text/writer.hpp"
 
 namespace skirmcast {
@@ -33,12 +33,26 @@ void findCandidates(const EncounterPattern& pattern, PositionSet& found);
 
 // --- Upcoming-battle statistics -------------------------------------------
 
+using Bits256 = std::array<std::uint64_t, 4>;
+
+// The correlation's working sets (some 38 KiB): part of a run's storage, so
+// that the tally needs next to no stack.
+struct CorrelationScratch {
+    std::array<Bits256, 256> columns;  // bit h of column l: a candidate at 256h + l
+    std::array<Bits256, 256> lowShifted;
+    std::array<Bits256, 256> highShifted;
+    std::array<std::array<std::int32_t, 256>, 4> totals;
+    std::array<std::uint32_t, 256> accumulatedLow;
+    std::array<std::uint32_t, 256> accumulatedHigh;
+};
+
 // Row t counts the formations of the battle t places after the current
 // position: normal[4t + f] for normal A..D, fixed[2t + f] for fixed A, B.
 struct FormationTally {
     std::int32_t* normal = nullptr;  // 65536 rows of 4
     std::int32_t* fixed = nullptr;   // 65536 rows of 2
     std::int32_t rows = 0;           // forecastBattles
+    CorrelationScratch* scratch = nullptr;
 };
 
 // The literal tally of one candidate's next battles, added to the rows.
@@ -50,7 +64,7 @@ void tallyLiteral(FormationTally& tally, std::int32_t current);
 void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::int32_t offset);
 
 // The same rows by correlation, at a cost independent of the number of
-// candidates. Uses the fixed rows past tally.rows as scratch.
+// candidates. Uses tally.scratch, and the fixed rows as scratch until the end.
 void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std::int32_t offset);
 
 // "今後の敵出現予測:" with its header and one line per row.
@@ -104,15 +118,22 @@ void writePairLetters(Writer& out, std::int32_t position);
 
 // --- The report --------------------------------------------------------------
 
+// What the prediction stages work in besides the specified buffers.
+struct PredictionScratch {
+    PositionSet candidates;
+    CorrelationScratch correlation;
+};
+
 struct PredictionBuffers {
     std::int32_t* pairCounts = nullptr;   // 65536 entries
     std::int32_t* normalTally = nullptr;  // 65536 rows of 4, zeroed
     std::int32_t* fixedTally = nullptr;   // 65536 rows of 2, zeroed
+    PredictionScratch* scratch = nullptr;
 };
 
 // The candidate lines (with their forecast blocks), the summary lines and
 // the statistics table.
-void writePrediction(Writer& out, const Settings& settings, const EncounterPattern& pattern,
+void writePrediction(Writer& out, const PredictionOptions& options, const EncounterPattern& pattern,
                      const PredictionBuffers& buffers);
 
 }  // namespace skirmcast

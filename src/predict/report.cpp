@@ -3,9 +3,9 @@
 
 namespace skirmcast {
 
-void writePrediction(Writer& out, const Settings& settings, const EncounterPattern& pattern,
+void writePrediction(Writer& out, const PredictionOptions& settings, const EncounterPattern& pattern,
                      const PredictionBuffers& buffers) {
-    PositionSet found;
+    PositionSet& found = buffers.scratch->candidates;
     findCandidates(pattern, found);
 
     PairForecaster forecaster(buffers.pairCounts, settings.pairMinimum);
@@ -38,7 +38,8 @@ void writePrediction(Writer& out, const Settings& settings, const EncounterPatte
     out.put(text::kCountSuffix);
 
     if (number > 0 && settings.forecastBattles > 0) {
-        FormationTally tally{buffers.normalTally, buffers.fixedTally, settings.forecastBattles};
+        FormationTally tally{buffers.normalTally, buffers.fixedTally, settings.forecastBattles,
+                             &buffers.scratch->correlation};
         tallyCandidates(tally, found, pattern.size);
         writeStatisticsTable(out, tally);
     }

@@ -14,11 +14,17 @@
 
 #include <string_view>
 
+#ifndef SKIRMCAST_VERSION
+#error "SKIRMCAST_VERSION comes from the build: the project's version"
+#endif
+
 namespace skirmcast::text {
+
+inline constexpr std::string_view kVersion = SKIRMCAST_VERSION;
 
 // Help: banner, then "<name>" kUsageSuffix, then the option lines.
 inline constexpr std::string_view kHelpBanner =
-    "skirmcast - forecasts enemy formations from the battle random sequence\n";
+    "skirmcast " SKIRMCAST_VERSION " - forecasts enemy formations from the battle random sequence\n";
 inline constexpr std::string_view kUsageSuffix =
     ": [option] [encount-pattern]\n";
 inline constexpr std::string_view kHelpOptions =

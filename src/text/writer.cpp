@@ -12,41 +12,37 @@ bool FileSink::sync() {
 
 void Writer::drain() {
     if (used_ != 0 && !failed_) {
-        bool ok = true;
-        if (!crlf_) {
-            ok = sink_.write(buffer_, used_);
-        } else {
-            // Translated a slice at a time, so that the extra room is small
-            // and fixed and the sink still gets large writes.
-            char translated[8192];
-            std::size_t filled = 0;
-            for (std::size_t i = 0; i < used_ && ok; ++i) {
-                if (buffer_[i] == '\n') {
-                    translated[filled++] = '\r';
-                }
-                translated[filled++] = buffer_[i];
-                if (filled >= sizeof translated - 1) {
-                    ok = sink_.write(translated, filled);
-                    filled = 0;
-                }
+        std::size_t size = used_;
+        if (crlf_) {
+            // Only half the buffer was filled: every line feed gets its
+            // carriage return in place, working back from the end.
+            std::size_t feeds = 0;
+            for (std::size_t i = 0; i < used_; ++i) {
+                feeds += buffer_[i] == '\n';
             }
-            if (ok && filled != 0) {
-                ok = sink_.write(translated, filled);
+            size = used_ + feeds;
+            for (std::size_t from = used_, to = size; feeds != 0;) {
+                const char c = buffer_[--from];
+                buffer_[--to] = c;
+                if (c == '\n') {
+                    buffer_[--to] = '\r';
+                    --feeds;
+                }
             }
         }
         // After a failure the rest of the report is dropped: the run still
         // ends normally, and the caller reports the loss once, at the end.
-        failed_ = !ok;
+        failed_ = !sink_.write(buffer_, size);
     }
     used_ = 0;
 }
 
 void Writer::putLong(std::string_view bytes) {
     while (!bytes.empty()) {
-        if (used_ == kCapacity) {
+        if (used_ == capacity_) {
             drain();
         }
-        const std::size_t n = bytes.size() < kCapacity - used_ ? bytes.size() : kCapacity - used_;
+        const std::size_t n = bytes.size() < capacity_ - used_ ? bytes.size() : capacity_ - used_;
         std::memcpy(buffer_ + used_, bytes.data(), n);
         used_ += n;
         bytes.remove_prefix(n);
@@ -55,10 +51,10 @@ void Writer::putLong(std::string_view bytes) {
 
 void Writer::putSpaces(std::size_t count) {
     while (count != 0) {
-        if (used_ == kCapacity) {
+        if (used_ == capacity_) {
             drain();
         }
-        const std::size_t n = count < kCapacity - used_ ? count : kCapacity - used_;
+        const std::size_t n = count < capacity_ - used_ ? count : capacity_ - used_;
         std::memset(buffer_ + used_, ' ', n);
         used_ += n;
         count -= n;

@@ -1,13 +1,15 @@
 // A byte stream with one fixed buffer, so that memory stays the same however
-// long the report grows (a full listing runs to tens of MiB). Numbers are
-// formatted here by hand: printf's locale and format parsing cost more than
-// the whole search on the largest reports.
+// long the report grows (a full listing runs to tens of MiB). The buffer is
+// the caller's: a run takes it from its working storage, so that the writer
+// costs no stack. Numbers are formatted here by hand: printf's locale and
+// format parsing cost more than the whole search on the largest reports.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,14 +51,22 @@ enum class LineEnds { kLf, kCrLf };
 
 class Writer {
 public:
+    // The size of the report's buffer; small writers (standard error) may
+    // use less. A few dozen bytes is the least that works.
     static constexpr std::size_t kCapacity = 64 * 1024;
 
-    Writer(ByteSink& sink, LineEnds lineEnds) : sink_(sink), crlf_(lineEnds == LineEnds::kCrLf) {}
+    // With CR LF line ends only half the buffer is filled, so that a line
+    // feed can become two bytes in place on the way out.
+    Writer(ByteSink& sink, LineEnds lineEnds, char* buffer, std::size_t size)
+        : sink_(sink),
+          crlf_(lineEnds == LineEnds::kCrLf),
+          buffer_(buffer),
+          capacity_(lineEnds == LineEnds::kCrLf ? size / 2 : size) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     void put(std::string_view bytes) {
-        if (bytes.size() <= kCapacity - used_) {
+        if (bytes.size() <= capacity_ - used_) {
             std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
         } else {
@@ -64,7 +74,7 @@ public:
         }
     }
     void put(char byte) {
-        if (used_ == kCapacity) {
+        if (used_ == capacity_) {
             drain();
         }
         buffer_[used_++] = byte;
@@ -89,9 +99,9 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    // Makes room for size bytes (at most kCapacity) and returns where they go.
+    // Makes room for size bytes (at most a few dozen) and returns where they go.
     char* room(std::size_t size) {
-        if (kCapacity - used_ < size) {
+        if (capacity_ - used_ < size) {
             drain();
         }
         return buffer_ + used_;
@@ -102,9 +112,24 @@ private:
     ByteSink& sink_;
     bool crlf_;
     bool failed_ = false;
+    char* buffer_;
+    std::size_t capacity_;
     std::size_t used_ = 0;
-    // Always holds plain line feeds; CR LF is made on the way out.
-    char buffer_[kCapacity];
+};
+
+// A Writer with a report-sized buffer of its own on the heap, for code that
+// writes outside a run's working storage: tests, benchmarks, tools.
+class HeapWriter {
+public:
+    explicit HeapWriter(ByteSink& sink, LineEnds lineEnds = LineEnds::kLf)
+        : buffer_(std::make_unique<char[]>(Writer::kCapacity)),
+          writer_(sink, lineEnds, buffer_.get(), Writer::kCapacity) {}
+    Writer& operator*() { return writer_; }
+    Writer* operator->() { return &writer_; }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    Writer writer_;
 };
 
 }  // namespace skirmcast
