@@ -95,17 +95,15 @@ void PairForecaster::writeBlock(Writer& out, const Candidate& candidate) {
         built_ = true;
     }
     for (std::int32_t j = pairMinimum_; j <= kPairWindow; ++j) {
-        const auto [ahead, afterWipe] = distancesFor(candidate, j);
+        const Distances distances = distancesFor(candidate, j);
 
         out.put(text::kPairAheadPrefix);
         out.putDecimal(j);
         out.put(text::kPairAheadMiddle);
-        writeStretch(out, candidate.current, ahead);
-        // A wipe-out takes the sequence back to the initial position; worth
-        // saying only when the stretch comes sooner from there.
-        if (afterWipe < ahead) {
+        writeStretch(out, candidate.current, distances.ahead);
+        if (distances.wipeIsSooner()) {
             out.put(text::kPairWipePrefix);
-            writeStretch(out, candidate.initial, afterWipe);
+            writeStretch(out, candidate.initial, distances.afterWipe);
         }
     }
     out.put('\n');

@@ -92,6 +92,9 @@ public:
     struct Distances {
         std::int32_t ahead = 0;      // from the current position
         std::int32_t afterWipe = 0;  // from the initial position
+        // A wipe-out takes the sequence back to the initial position; worth
+        // telling only when the stretch comes sooner from there.
+        bool wipeIsSooner() const { return afterWipe < ahead; }
     };
     Distances distancesFor(const Candidate& candidate, std::int32_t count);
 

@@ -1,0 +1,124 @@
+// Runs the core away from the page's thread, so that no run, however large,
+// holds up a tap. Only the newest question is answered: one that a newer
+// question overtakes while it waits is dropped.
+
+import { AnalysisStatus, loadCore } from './core.js';
+import { cutReport, joinBytes } from './report-text.js';
+import { decodeShiftJis } from './sjis.js';
+
+const kListedAtOnce = 100;
+
+const core = fetch(new URL('skirmcast.wasm', import.meta.url))
+  .then((response) => {
+    if (!response.ok) {
+      throw new Error(`skirmcast.wasm: ${response.status}`);
+    }
+    return response.arrayBuffer();
+  })
+  .then(loadCore);
+
+// The newest question and the newest request for more candidates; the
+// core keeps one analysis at a time, so they take turns.
+const jobs = { question: null, more: null };
+let working = false;
+let report = { seq: 0, bytes: new Uint8Array(0) };
+
+// Lets messages that arrived meanwhile in, between the steps of an answer.
+function yieldToMessages() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+}
+
+async function answer({ seq, request, withoutLast }) {
+  const c = await core;
+  const analysis = c.analyze(request.args, request.input);
+  const slots = c.slots(analysis.slotCount);
+  // A malformed text is shown with the program's own diagnostic.
+  const diagnostic =
+    analysis.status === AnalysisStatus.invalid ? decodeShiftJis(c.run(request.args, request.input).error) : null;
+  postMessage({ type: 'analysis', seq, analysis, slots, diagnostic });
+  await yieldToMessages();
+  if (jobs.question) {
+    return;
+  }
+  if (analysis.status === AnalysisStatus.ready) {
+    const listed = c.candidates(0, kListedAtOnce);
+    const tally = c.tally();
+    // When nothing fits, the last battle is the likely slip: how many would
+    // fit without it.
+    const countWithoutLast =
+      analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
+    postMessage({ type: 'details', seq, listed, tally, countWithoutLast }, [tally.normal.buffer, tally.fixed.buffer]);
+    await yieldToMessages();
+    if (jobs.question) {
+      return;
+    }
+  }
+  const run = c.run(request.args, request.input);
+  report = { seq, bytes: joinBytes(run.output, run.error) };
+  const { shown, lineCount, truncated } = cutReport(report.bytes);
+  postMessage({
+    type: 'report',
+    seq,
+    status: run.status,
+    text: decodeShiftJis(shown),
+    lineCount,
+    truncated,
+    bytes: new Blob([report.bytes], { type: 'text/plain; charset=Shift_JIS' }),
+  });
+}
+
+async function more({ seq, request, first }) {
+  const c = await core;
+  c.analyze(request.args, request.input);
+  postMessage({ type: 'more', seq, listed: c.candidates(first, kListedAtOnce) });
+}
+
+async function work() {
+  working = true;
+  while (jobs.question || jobs.more) {
+    const [job, data] = jobs.question ? [answer, jobs.question] : [more, jobs.more];
+    if (data === jobs.question) {
+      jobs.question = null;
+    } else {
+      jobs.more = null;
+    }
+    try {
+      await job(data);
+    } catch (error) {
+      postMessage({ type: 'failure', seq: data.seq, message: String(error) });
+    }
+  }
+  working = false;
+}
+
+onmessage = async ({ data }) => {
+  switch (data.type) {
+    case 'hello': {
+      const c = await core.catch((error) => {
+        postMessage({ type: 'failure', seq: 0, message: String(error) });
+        return null;
+      });
+      if (c) {
+        postMessage({ type: 'hello', version: c.version(), limits: c.optionLimits() });
+      }
+      break;
+    }
+    case 'question':
+    case 'more':
+      jobs[data.type] = data;
+      if (!working) {
+        work();
+      }
+      break;
+    case 'text':
+      // The whole report as text, for copying and the UTF-8 download.
+      postMessage({ type: 'text', seq: report.seq, text: decodeShiftJis(report.bytes) });
+      break;
+    default:
+      break;
+  }
+};

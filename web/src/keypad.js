@@ -1,0 +1,44 @@
+// Entry battle by battle: the on-screen keys, and on a keyboard A to D, ".",
+// "[", "]" and Backspace wherever the focus is not in a text field.
+
+import { byId } from './dom.js';
+import { isGroupOpen } from './record.js';
+
+const kKeyboardKeys = new Set(['A', 'B', 'C', 'D', '.', '[', ']']);
+
+function typingInAField(target) {
+  return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
+}
+
+// actions: { key(k), undo(), clear() }
+export function bindKeypad(actions) {
+  for (const button of document.querySelectorAll('.key[data-key]')) {
+    button.addEventListener('click', () => actions.key(button.dataset.key));
+  }
+  byId('undo').addEventListener('click', actions.undo);
+  byId('clear').addEventListener('click', actions.clear);
+  document.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey || event.altKey || typingInAField(event.target) || document.querySelector('dialog[open]')) {
+      return;
+    }
+    const key = event.key.length === 1 ? event.key.toUpperCase() : event.key;
+    if (kKeyboardKeys.has(key)) {
+      event.preventDefault();
+      actions.key(key);
+    } else if (key === 'Backspace') {
+      event.preventDefault();
+      actions.undo();
+    }
+  });
+}
+
+// The keys that make sense for the record as it stands.
+export function showKeypadState(text) {
+  const open = isGroupOpen(text);
+  document.querySelector('.key[data-key="."]').disabled = open;
+  document.querySelector('.key[data-key="["]').disabled = open;
+  document.querySelector('.key[data-key="["]').classList.toggle('open', open);
+  document.querySelector('.key[data-key="]"]').disabled = !open;
+  byId('undo').disabled = text === '';
+  byId('clear').disabled = text === '';
+}

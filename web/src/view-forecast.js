@@ -1,0 +1,90 @@
+// The upcoming-battle statistics: a chart of the shares for the next few
+// battles, to read at a glance, and the table of counts as the report has it.
+
+import { byId, el } from './dom.js';
+import { groupedNumber, percent } from './format.js';
+
+const kChartRows = 12;
+const kTableStep = 100;
+
+function segments(counts, total, classes, names) {
+  return Array.from(counts, (count, i) => {
+    const share = percent(count, total);
+    const segment = el('span', { class: classes[i], title: `${names[i]} ${count}件 (${share})` });
+    segment.style.flexGrow = String(count);
+    // A label only where it fits.
+    if (count / total >= 0.12) {
+      segment.textContent = `${names[i].slice(-1)} ${share}`;
+    }
+    return segment;
+  });
+}
+
+function chartRow(t, normal, fixed, total) {
+  const normalNames = ['通常A', '通常B', '通常C', '通常D'];
+  const fixedNames = ['固定A', '固定B'];
+  const summary = [...normalNames.map((n, i) => `${n} ${percent(normal[i], total)}`), ...fixedNames.map((n, i) => `${n} ${percent(fixed[i], total)}`)];
+  return el(
+    'div',
+    { class: 'bar-row', role: 'listitem', 'aria-label': `${t + 1}回目: ${summary.join('、')}` },
+    el('span', { 'aria-hidden': 'true' }, `${t + 1}回目`),
+    el(
+      'div',
+      { 'aria-hidden': 'true' },
+      el('div', { class: 'bar' }, segments(normal, total, ['f-a', 'f-b', 'f-c', 'f-d'], normalNames)),
+      el('div', { class: 'bar fixed' }, segments(fixed, total, ['x-a', 'x-b'], fixedNames)),
+    ),
+    el('span', { 'aria-hidden': 'true' }, `固定B ${percent(fixed[1], total)}`),
+  );
+}
+
+function tableRow(t, tally) {
+  const cells = [...tally.normal.subarray(t * 4, t * 4 + 4), ...tally.fixed.subarray(t * 2, t * 2 + 2)];
+  return el('tr', {}, el('th', { scope: 'row' }, `${t + 1}回目`), cells.map((count) => el('td', {}, groupedNumber(count))));
+}
+
+let current = null;
+
+function addTableRows() {
+  const body = byId('tally').tBodies[0];
+  const from = body.rows.length;
+  const to = Math.min(current.tally.rows, from + kTableStep);
+  for (let t = from; t < to; t += 1) {
+    body.append(tableRow(t, current.tally));
+  }
+  byId('tally-more').hidden = to >= current.tally.rows;
+}
+
+export function showForecast(tally, candidateCount) {
+  current = { tally, candidateCount };
+  const chart = byId('chart');
+  const rows = [];
+  for (let t = 0; t < Math.min(tally.rows, kChartRows); t += 1) {
+    rows.push(chartRow(t, tally.normal.subarray(t * 4, t * 4 + 4), tally.fixed.subarray(t * 2, t * 2 + 2), candidateCount));
+  }
+  chart.replaceChildren(...rows);
+  byId('tally').tBodies[0].replaceChildren();
+  byId('forecast-note').textContent =
+    tally.rows === 0
+      ? candidateCount === 0
+        ? '候補がないので予測はありません。'
+        : '今後の敵出現予測は表示しない設定です（設定の -b が 0）。'
+      : `候補${groupedNumber(candidateCount)}件のそれぞれで、次の戦闘から${groupedNumber(tally.rows)}戦の敵出現を数えました。`;
+  byId('tally').hidden = tally.rows === 0;
+  document.querySelector('.legend').hidden = tally.rows === 0;
+  addTableRows();
+}
+
+export function clearForecast() {
+  current = { tally: { rows: 0, normal: new Int32Array(0), fixed: new Int32Array(0) }, candidateCount: 0 };
+  byId('chart').replaceChildren();
+  byId('tally').tBodies[0].replaceChildren();
+  byId('tally').hidden = true;
+  document.querySelector('.legend').hidden = true;
+  byId('tally-more').hidden = true;
+  byId('forecast-note').textContent = '';
+}
+
+export function bindForecast() {
+  byId('tally-more').addEventListener('click', addTableRows);
+}

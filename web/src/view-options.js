@@ -1,0 +1,47 @@
+// Options m, b and a, with the program's ranges and defaults (from the
+// core). A value the program would not take is kept as typed, and the note
+// says what the program makes of it.
+
+import { byId } from './dom.js';
+
+const fields = {
+  listLimit: { input: 'opt-m', note: 'opt-m-note', option: '-m' },
+  forecastBattles: { input: 'opt-b', note: 'opt-b-note', option: '-b' },
+  pairMinimum: { input: 'opt-a', note: 'opt-a-note', option: '-a' },
+};
+
+export function setOptionLimits(limits) {
+  for (const [name, { input }] of Object.entries(fields)) {
+    byId(input).max = String(limits[name].max);
+    byId(input).placeholder = String(limits[name].default);
+  }
+}
+
+export function showOptions(state) {
+  byId('opt-m').value = state.listLimit;
+  byId('opt-b').value = state.forecastBattles;
+  byId('opt-a-on').checked = state.pairMinimum !== null;
+  byId('opt-a').value = state.pairMinimum ?? '';
+  byId('opt-a').disabled = state.pairMinimum === null;
+}
+
+// effective: the options the program took, as the core reports them.
+export function showEffectiveOptions(state, effective) {
+  for (const [name, { note, option }] of Object.entries(fields)) {
+    const typed = name === 'pairMinimum' ? state.pairMinimum ?? '' : state[name];
+    const element = byId(note);
+    element.hidden = typed === '' || Number(typed) === effective[name];
+    element.textContent = `範囲の外なので、${option} ${effective[name]}（既定値）として扱います。`;
+  }
+}
+
+// onChange(patch) with the changed fields of the state.
+export function bindOptions(onChange) {
+  byId('opt-m').addEventListener('input', (event) => onChange({ listLimit: event.target.value }));
+  byId('opt-b').addEventListener('input', (event) => onChange({ forecastBattles: event.target.value }));
+  byId('opt-a').addEventListener('input', (event) => onChange({ pairMinimum: event.target.value }));
+  byId('opt-a-on').addEventListener('change', (event) => {
+    byId('opt-a').disabled = !event.target.checked;
+    onChange({ pairMinimum: event.target.checked ? byId('opt-a').value : null });
+  });
+}

@@ -1,0 +1,71 @@
+// The program's report for the same pattern and options, byte for byte
+// (decoded from Shift_JIS), with copying and downloads. A long report shows
+// its first lines only; the whole of it is a download away.
+
+import { byId } from './dom.js';
+import { groupedNumber } from './format.js';
+import { kShownLines } from './report-text.js';
+
+let latest = null;
+
+export function showReport(report, command) {
+  latest = report;
+  byId('command').textContent = command;
+  byId('report').textContent = report.text;
+  byId('report').setAttribute('aria-busy', 'false');
+  const note = byId('report-note');
+  note.hidden = !report.truncated;
+  note.textContent = `全${groupedNumber(report.lineCount)}行のうち、最初の${groupedNumber(kShownLines)}行を表示しています。全文は保存してご覧ください。`;
+  for (const id of ['report-copy', 'report-sjis', 'report-utf8']) {
+    byId(id).disabled = false;
+  }
+}
+
+// While a new report is being made, the old one is not offered.
+export function reportPending() {
+  latest = null;
+  byId('report').setAttribute('aria-busy', 'true');
+  for (const id of ['report-copy', 'report-sjis', 'report-utf8']) {
+    byId(id).disabled = true;
+  }
+}
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// wholeText: resolves to the whole report as text, or null if it changed.
+export function bindReport(wholeText) {
+  const fullText = async () => (latest.truncated ? wholeText() : latest.text);
+  byId('report-copy').addEventListener('click', async () => {
+    const button = byId('report-copy');
+    const text = latest && (await fullText());
+    if (text === null || text === undefined) {
+      return;
+    }
+    try {
+      await navigator.clipboard.writeText(text);
+      button.textContent = 'コピーしました';
+    } catch {
+      button.textContent = 'コピーできませんでした';
+    }
+    setTimeout(() => {
+      button.textContent = 'コピー';
+    }, 2000);
+  });
+  byId('report-sjis').addEventListener('click', () => {
+    if (latest) {
+      download(latest.bytes, 'skirmcast-report-sjis.txt');
+    }
+  });
+  byId('report-utf8').addEventListener('click', async () => {
+    const text = latest && (await fullText());
+    if (text !== null && text !== undefined) {
+      download(new Blob([text], { type: 'text/plain; charset=utf-8' }), 'skirmcast-report-utf8.txt');
+    }
+  });
+}
