@@ -2,6 +2,7 @@
 // every change; its answers fill the views as they come.
 
 import { CoreClient } from './client.js';
+import { AnalysisStatus } from './core.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
 import { commandLine, programRequest } from './query.js';
@@ -9,8 +10,8 @@ import { addFormation, closeGroup, lastBattle, openGroup, withoutLastBattle } fr
 import { emptyState, hashFromState, loadStoredState, stateFromHash, storeState } from './state.js';
 import { bindTabs } from './tabs.js';
 import { clearProblem, showCount, showEcho, showInvalid, showNoCandidate, showPosition } from './view-answer.js';
-import { clearCandidates, showCandidates, shownCandidates } from './view-candidates.js';
-import { bindForecast, clearForecast, showForecast } from './view-forecast.js';
+import { clearCandidates, receivedCandidates, showCandidates } from './view-candidates.js';
+import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
 
@@ -29,34 +30,29 @@ const client = new CoreClient({
     }
     ask();
   },
-  analysis({ analysis, slots, diagnostic }) {
+  answer({ analysis, slots, diagnostic, listed, tally, countWithoutLast }) {
     asked.analysis = analysis;
     showEcho(slots);
     showEffectiveOptions(asked.state, analysis.options);
     clearProblem();
-    if (analysis.status === 1) {
+    if (analysis.status === AnalysisStatus.invalid) {
       showCount(null);
       showPosition(null);
       clearCandidates();
       clearForecast();
       showInvalid(diagnostic, analysis.errorIndex);
-      return;
+    } else if (analysis.status !== AnalysisStatus.ready) {
+      this.failure({ message: 'メモリが足りません' });
+    } else {
+      showCount(analysis.candidateCount);
+      showPosition(analysis.candidateCount === 1 ? listed[0] : null);
+      if (analysis.candidateCount === 0) {
+        showNoCandidate(analysis.slotCount, lastBattle(asked.state.pattern), countWithoutLast, undo);
+      }
+      showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit });
+      showForecast(tally, analysis.candidateCount);
     }
-    showCount(analysis.candidateCount);
-    if (analysis.candidateCount !== 1) {
-      showPosition(null);
-    }
-  },
-  details({ listed, tally, countWithoutLast }) {
-    const { analysis, state: answered } = asked;
-    if (analysis.candidateCount === 0) {
-      showNoCandidate(analysis.slotCount, lastBattle(answered.pattern), countWithoutLast, undo);
-    }
-    if (analysis.candidateCount === 1) {
-      showPosition(listed[0] ?? null);
-    }
-    showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit });
-    showForecast(tally, analysis.candidateCount);
+    markAnswered();
   },
   more({ listed }) {
     const { analysis } = asked;
@@ -73,6 +69,14 @@ const client = new CoreClient({
   },
 });
 
+// Which question the views now answer (the report may still be on its
+// way): for scripts that drive the page and time it.
+function markAnswered() {
+  document.documentElement.dataset.answered = String(asked.seq);
+}
+
+// Every change is kept at once, in the store and in the address, so that
+// a reload or a copied link never misses the last tap.
 function save() {
   storeState(localStorage, state);
   history.replaceState(null, '', hashFromState(state));
@@ -82,9 +86,8 @@ function ask() {
   const request = programRequest(state);
   const shorter = withoutLastBattle(state.pattern);
   const withoutLast = shorter === state.pattern ? null : programRequest({ ...state, pattern: shorter });
-  asked = { state, request, analysis: null };
   reportPending();
-  client.ask(request, withoutLast);
+  asked = { state, request, analysis: null, seq: client.ask(request, withoutLast) };
 }
 
 function change(patch) {
@@ -94,8 +97,9 @@ function change(patch) {
     field.value = state.pattern;
   }
   showKeypadState(state.pattern);
-  save();
+  // Asked first: the core works on it while this thread saves.
   ask();
+  save();
 }
 
 function undo() {
@@ -129,10 +133,10 @@ function start() {
   bindKeypad({ key, undo, clear });
   bindClearDialog();
   bindOptions(change);
-  bindTabs();
+  bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
-  byId('candidates-more').addEventListener('click', () => client.more(asked.request, shownCandidates()));
+  byId('candidates-more').addEventListener('click', () => client.more(asked.request, receivedCandidates()));
   // A link opened while the page is already open.
   addEventListener('hashchange', () => {
     const linked = stateFromHash(location.hash);

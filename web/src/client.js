@@ -7,7 +7,7 @@ export class CoreClient {
   #handlers;
   #textWaiters = [];
 
-  // handlers: { hello, analysis, details, report, more, failure }, each
+  // handlers: { hello, answer, report, more, failure }, each
   // called with the worker's message.
   constructor(handlers) {
     this.#handlers = handlers;

@@ -6,7 +6,8 @@ import { AnalysisStatus, loadCore } from './core.js';
 import { cutReport, joinBytes } from './report-text.js';
 import { decodeShiftJis } from './sjis.js';
 
-const kListedAtOnce = 100;
+// Candidates sent at a time: a screenful or two; the rest on request.
+const kListedAtOnce = 10;
 
 const core = fetch(new URL('skirmcast.wasm', import.meta.url))
   .then((response) => {
@@ -36,26 +37,23 @@ async function answer({ seq, request, withoutLast }) {
   const c = await core;
   const analysis = c.analyze(request.args, request.input);
   const slots = c.slots(analysis.slotCount);
-  // A malformed text is shown with the program's own diagnostic.
-  const diagnostic =
-    analysis.status === AnalysisStatus.invalid ? decodeShiftJis(c.run(request.args, request.input).error) : null;
-  postMessage({ type: 'analysis', seq, analysis, slots, diagnostic });
+  let answer = { type: 'answer', seq, analysis, slots, diagnostic: null, listed: [], tally: null, countWithoutLast: null };
+  if (analysis.status === AnalysisStatus.invalid) {
+    // A malformed text is shown with the program's own diagnostic.
+    answer.diagnostic = decodeShiftJis(c.run(request.args, request.input).error);
+  } else if (analysis.status === AnalysisStatus.ready) {
+    // When nothing fits, the last battle is the likely slip: how many would
+    // fit without it. (Asked last: it replaces the core's analysis.)
+    const listed = c.candidates(0, kListedAtOnce);
+    const tally = c.tally();
+    const countWithoutLast =
+      analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
+    answer = { ...answer, listed, tally, countWithoutLast };
+  }
+  postMessage(answer, answer.tally ? [answer.tally.normal.buffer, answer.tally.fixed.buffer] : []);
   await yieldToMessages();
   if (jobs.question) {
     return;
-  }
-  if (analysis.status === AnalysisStatus.ready) {
-    const listed = c.candidates(0, kListedAtOnce);
-    const tally = c.tally();
-    // When nothing fits, the last battle is the likely slip: how many would
-    // fit without it.
-    const countWithoutLast =
-      analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
-    postMessage({ type: 'details', seq, listed, tally, countWithoutLast }, [tally.normal.buffer, tally.fixed.buffer]);
-    await yieldToMessages();
-    if (jobs.question) {
-      return;
-    }
   }
   const run = c.run(request.args, request.input);
   report = { seq, bytes: joinBytes(run.output, run.error) };

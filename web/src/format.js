@@ -15,8 +15,12 @@ export function stretchLetters(bits) {
   return Array.from({ length: 6 }, (_, q) => ((bits >> q) & 1 ? 'B' : 'A')).join(', ');
 }
 
+// One formatter for all: making one per number costs a good part of a frame
+// in a table of a hundred rows.
+const grouped = new Intl.NumberFormat('ja-JP');
+
 export function groupedNumber(value) {
-  return value.toLocaleString('ja-JP');
+  return grouped.format(value);
 }
 
 // A share as a whole percentage for labels; 0 < share < 1 % shows as "<1%".

@@ -1,6 +1,7 @@
 // The three views behind their tabs; arrow keys move between the tabs.
 
-export function bindTabs() {
+// onShow(panelId) is told when a view comes on screen.
+export function bindTabs(onShow) {
   const tabs = [...document.querySelectorAll('[role="tab"]')];
   const select = (chosen) => {
     for (const tab of tabs) {
@@ -9,6 +10,7 @@ export function bindTabs() {
       tab.tabIndex = selected ? 0 : -1;
       document.getElementById(tab.getAttribute('aria-controls')).hidden = !selected;
     }
+    onShow(chosen.getAttribute('aria-controls'));
   };
   tabs.forEach((tab, i) => {
     tab.addEventListener('click', () => select(tab));

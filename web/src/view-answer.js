@@ -27,7 +27,7 @@ export function showPosition(candidate) {
     line.replaceChildren(
       '現在乱数位置: ',
       el('strong', {}, hexPosition(candidate.current)),
-      ` （初期乱数位置: ${hexPosition(candidate.initial)}）`,
+      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
     );
   }
 }

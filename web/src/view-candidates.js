@@ -5,50 +5,64 @@
 import { byId, el } from './dom.js';
 import { hexPosition, stretchLetters } from './format.js';
 
-function stretchItem(label, stretch, wipe) {
+function stretchLine(label, stretch, wipe) {
   return el(
-    'li',
-    { class: wipe ? 'wipe' : null },
+    'div',
+    { class: wipe ? 'stretch wipe' : 'stretch' },
     el('span', {}, label),
     el('span', {}, `${wipe ? '' : 'あと'}${stretch.distance}回戦闘後に出現`),
-    el(
-      'span',
-      { class: 'where' },
-      '乱数位置: ',
-      el('span', { class: 'hex' }, hexPosition(stretch.position)),
-      '、パターン: ',
-      el('span', { class: 'letters' }, stretchLetters(stretch.bits)),
-    ),
+    el('span', { class: 'where' }, `乱数位置: ${hexPosition(stretch.position)}、パターン: ${stretchLetters(stretch.bits)}`),
   );
 }
 
 function candidateItem(candidate) {
-  const heading = el(
-    'h3',
-    {},
-    el('span', { class: 'number' }, `No.${candidate.number}`),
-    el('span', {}, '現在乱数位置: ', el('span', { class: 'hex' }, hexPosition(candidate.current))),
-    el('span', {}, '初期乱数位置: ', el('span', { class: 'hex' }, hexPosition(candidate.initial))),
+  return el(
+    'li',
+    { class: 'candidate' },
+    el(
+      'h3',
+      {},
+      `No.${candidate.number}  現在乱数位置: ${hexPosition(candidate.current)}  `,
+      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
+    ),
+    candidate.pairs.flatMap(({ count, ahead, afterWipe }) => [
+      stretchLine(`2体組${count}回`, ahead, false),
+      afterWipe ? stretchLine('全滅後', afterWipe, true) : null,
+    ]),
   );
-  const stretches = candidate.pairs.flatMap(({ count, ahead, afterWipe }) => [
-    stretchItem(`2体組${count}回`, ahead, false),
-    afterWipe ? stretchItem('全滅後', afterWipe, true) : null,
-  ]);
-  return el('li', { class: 'candidate' }, heading, stretches.length > 0 ? el('ul', { class: 'stretches' }, stretches) : null);
 }
 
-// listed: the candidates to show; total: all that fit; limit: option m.
+// A screenful is drawn with the answer; the rest of what came waits for an
+// idle moment, so that a tap never waits for candidates out of sight.
+const kDrawnAtOnce = 3;
+let waiting = [];
+let idle = 0;
+let received = 0;
+
+function drawWaiting() {
+  cancelIdleCallback(idle);
+  byId('candidates').append(...waiting.map(candidateItem));
+  waiting = [];
+}
+
+// listed: the candidates to show; total: all that fit; limit: option m;
+// append: more of the same list.
 export function showCandidates(listed, { total, limit }, append = false) {
   const list = byId('candidates');
-  const items = listed.map(candidateItem);
   if (append) {
-    list.append(...items);
+    drawWaiting();
+    list.append(...listed.map(candidateItem));
   } else {
-    list.replaceChildren(...items);
+    cancelIdleCallback(idle);
+    received = 0;
+    waiting = listed.slice(kDrawnAtOnce);
+    list.replaceChildren(...listed.slice(0, kDrawnAtOnce).map(candidateItem));
+    if (waiting.length > 0) {
+      idle = requestIdleCallback(drawWaiting, { timeout: 250 });
+    }
   }
-  const shown = list.children.length;
-  const listable = Math.min(total, limit);
-  byId('candidates-more').hidden = shown >= listable;
+  received += listed.length;
+  byId('candidates-more').hidden = received >= Math.min(total, limit);
   const note = byId('candidates-note');
   note.hidden = total <= limit;
   note.textContent =
@@ -58,11 +72,15 @@ export function showCandidates(listed, { total, limit }, append = false) {
 }
 
 export function clearCandidates() {
+  cancelIdleCallback(idle);
+  waiting = [];
+  received = 0;
   byId('candidates').replaceChildren();
   byId('candidates-more').hidden = true;
   byId('candidates-note').hidden = true;
 }
 
-export function shownCandidates() {
-  return byId('candidates').children.length;
+// How many candidates the page holds, drawn or about to be.
+export function receivedCandidates() {
+  return received;
 }

@@ -55,8 +55,8 @@ function addTableRows() {
   byId('tally-more').hidden = to >= current.tally.rows;
 }
 
-export function showForecast(tally, candidateCount) {
-  current = { tally, candidateCount };
+function render() {
+  const { tally, candidateCount } = current;
   const chart = byId('chart');
   const rows = [];
   for (let t = 0; t < Math.min(tally.rows, kChartRows); t += 1) {
@@ -73,10 +73,26 @@ export function showForecast(tally, candidateCount) {
   byId('tally').hidden = tally.rows === 0;
   document.querySelector('.legend').hidden = tally.rows === 0;
   addTableRows();
+  current.drawn = true;
+}
+
+// Drawn when its view is on screen: a tap costs nothing for a view unseen.
+export function showForecast(tally, candidateCount) {
+  current = { tally, candidateCount, drawn: false };
+  if (!byId('view-forecast').hidden) {
+    render();
+  }
+}
+
+// Called when the view comes on screen.
+export function forecastShown() {
+  if (current && !current.drawn) {
+    render();
+  }
 }
 
 export function clearForecast() {
-  current = { tally: { rows: 0, normal: new Int32Array(0), fixed: new Int32Array(0) }, candidateCount: 0 };
+  current = { tally: { rows: 0, normal: new Int32Array(0), fixed: new Int32Array(0) }, candidateCount: 0, drawn: true };
   byId('chart').replaceChildren();
   byId('tally').tBodies[0].replaceChildren();
   byId('tally').hidden = true;

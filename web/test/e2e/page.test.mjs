@@ -50,7 +50,7 @@ describe('recording battles', () => {
     assert.equal(await page.getByTestId('pattern').inputValue(), battles);
     assert.match(await page.locator('#position').textContent(), /現在乱数位置: 0B99h/);
     // The candidate list and the table, as the page draws them.
-    assert.match(await page.locator('#candidates').textContent(), /No\.1現在乱数位置: 0B99h初期乱数位置: 0B8Dh/);
+    assert.match(await page.locator('#candidates').textContent(), /No\.1  現在乱数位置: 0B99h  初期乱数位置: 0B8Dh/);
     await page.getByRole('tab', { name: '今後の敵出現予測' }).click();
     const firstRow = await page.locator('#tally tbody tr').first().locator('td').allTextContents();
     assert.deepEqual(firstRow, ['0', '0', '1', '0', '1', '0']);
@@ -127,7 +127,7 @@ describe('options, the address and the report', () => {
     assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAAB']));
     assert.equal(await page.locator('#opt-a').inputValue(), '4');
     assert.equal(await page.locator('#opt-a-on').isChecked(), true);
-    assert.match(await page.locator('#candidates').textContent(), /2体組4回あと66回戦闘後に出現.*全滅後0回戦闘後に出現/);
+    assert.match(await page.locator('#candidates').textContent(), /2体組4回あと66回戦闘後に出現乱数位置: 0BDBh、パターン: A, B, A, B, B, B全滅後0回戦闘後に出現/);
 
     await tap(page, 'A');
     await settled(page);
@@ -176,7 +176,10 @@ describe('options, the address and the report', () => {
     assert.equal(shown.split('\n').length - 1, 2000);
     assert.ok(nativeReport(['-m', '65536', '-b', '65536', '-a0', '']).startsWith(shown));
     assert.match(await page.locator('#report-note').textContent(), /最初の2,000行/);
-    assert.equal(await page.locator('#candidates > li').count(), 100);
+    await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 10);
+    await page.getByRole('button', { name: 'さらに表示' }).first().click();
+    await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 20);
+    assert.match(await page.locator('#candidates > li').nth(19).textContent(), /^No\.20  現在乱数位置: 0013h/);
   });
 });
 

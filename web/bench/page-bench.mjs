@@ -1,0 +1,130 @@
+// Measures the page in Debian's Chromium, headless, on this machine:
+//   - a session of 30 taps, a quarter second apart (no hand taps faster
+//     after a battle): from each click to the updated view (the count and
+//     the first candidates drawn and laid out), and to the next frame after
+//     it, which also waits for the display's next beat (up to 16.7 ms);
+//   - the heaviest question (empty pattern, -m 65536 -a0 -b 65536): from
+//     asking to its count shown, to its report shown, and the longest task
+//     that held the page's thread meanwhile;
+//   - the size of the page's code, gzip-compressed.
+// Needs the built page (cmake --workflow --preset web).
+//
+//   node bench/page-bench.mjs
+
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { startServer } from '../tools/serve.mjs';
+import { openBrowser, servePage, settled } from '../test/page.mjs';
+import { kSite } from '../test/paths.mjs';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+const { server, base } = await servePage();
+const { context, page } = await openBrowser();
+
+// The yardstick: a page that does nothing but pass a click through a worker
+// and write the answer, timed the same way.
+const echo = mkdtempSync(join(tmpdir(), 'skirmcast-echo-'));
+writeFileSync(join(echo, 'index.html'), '<!doctype html><meta charset="utf-8"><button class="key" data-key="A">A</button><script type="module" src="echo.js"></script>');
+writeFileSync(
+  join(echo, 'echo.js'),
+  `const worker = new Worker('worker.js');
+   worker.onmessage = ({ data }) => { document.querySelector('button').textContent = data; document.documentElement.dataset.answered = data; };
+   document.querySelector('button').onclick = () => worker.postMessage(Date.now());`,
+);
+writeFileSync(join(echo, 'worker.js'), 'onmessage = ({ data }) => postMessage(String(data));');
+const echoServer = await startServer(echo);
+
+async function tapSession(formations) {
+  return page.evaluate(async (letters) => {
+    const answered = () => document.documentElement.dataset.answered;
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const times = [];
+    const framed = [];
+    for (const letter of letters) {
+      const before = answered();
+      const button = document.querySelector(`.key[data-key="${letter}"]`);
+      const start = performance.now();
+      button.click();
+      while (answered() === before) {
+        await new Promise((done) => setTimeout(done, 0));
+      }
+      // Style and layout now, as the next frame would do them.
+      document.body.getBoundingClientRect();
+      times.push(performance.now() - start);
+      await frame();
+      framed.push(performance.now() - start);
+      await new Promise((done) => setTimeout(done, 250));
+    }
+    return { times, framed, count: document.querySelector('[data-testid="count"]')?.textContent };
+  }, formations);
+}
+
+await page.goto(`http://127.0.0.1:${echoServer.address().port}/`);
+const yardstick = await tapSession('A'.repeat(30));
+echoServer.close();
+
+// 30 battles that really follow each other in the sequence, so that the
+// count narrows from 65536 to a handful: the formations drawn from 0x1234.
+await page.goto(`${base}#p=&m=100&b=10&a=3`);
+await settled(page);
+const taps = await tapSession('BBBCBCBABBACBCCBBBCABBCDABBAAB');
+
+// The heaviest question, asked of a page that is already open.
+await page.goto(`${base}#p=AB&m=100&b=10`);
+await settled(page);
+const heavy = await page.evaluate(async () => {
+  let longest = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      longest = Math.max(longest, entry.duration);
+    }
+  });
+  observer.observe({ type: 'longtask', buffered: false });
+  const count = document.querySelector('[data-testid="count"]');
+  const report = document.querySelector('[data-testid="report"]');
+  const start = performance.now();
+  location.hash = '#p=&m=65536&b=65536&a=0';
+  let counted = 0;
+  while (count.textContent !== '65536') {
+    await new Promise((done) => requestAnimationFrame(done));
+  }
+  counted = performance.now() - start;
+  while (report.getAttribute('aria-busy') !== 'false') {
+    await new Promise((done) => setTimeout(done, 5));
+  }
+  const reported = performance.now() - start;
+  await new Promise((done) => setTimeout(done, 100));
+  observer.disconnect();
+  return { counted, reported, longest };
+});
+await context.close();
+server.close();
+
+const code = readdirSync(kSite).filter((name) => /\.(wasm|js|css|html|webmanifest)$/.test(name));
+const sizes = code.map((name) => {
+  const bytes = readFileSync(`${kSite}/${name}`);
+  return { name, bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+});
+const total = sizes.reduce((sum, file) => sum + file.gzip, 0);
+const wasm = sizes.find((file) => file.name === 'skirmcast.wasm');
+
+console.log(`| figure | value | goal |`);
+console.log(`|---|---:|---|`);
+console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median(taps.times))} | at most 16 ms |`);
+console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
+console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
+console.log(`| the same for a page that only echoes a click through a worker | ${ms(median(yardstick.times))} / ${ms(median(yardstick.framed))} | |`);
+console.log(`| heaviest question: count shown | ${ms(heavy.counted)} | within 300 ms |`);
+console.log(`| heaviest question: report shown | ${ms(heavy.reported)} | |`);
+console.log(`| longest task on the page's thread meanwhile | ${heavy.longest > 0 ? ms(heavy.longest) : 'none over 50 ms'} | |`);
+console.log(`| page code, gzip (${code.length} files) | ${(total / 1024).toFixed(1)} KiB | at most 100 KB |`);
+console.log(`| of which the WebAssembly module | ${(wasm.gzip / 1024).toFixed(1)} KiB (${(wasm.bytes / 1024).toFixed(1)} KiB raw) | |`);
+console.log(`\nthe session ended with ${taps.count} candidate(s)`);
