@@ -1,0 +1,26 @@
+# The package's copyright file in Debian's machine-readable form: the
+# header, then the license text of LICENSE (after its title and copyright
+# line) as the license's body, each line indented and empty lines as " .".
+#   cmake -DHEADER=copyright.in -DLICENSE=LICENSE -DOUT=copyright -P debian-copyright.cmake
+file(READ "${HEADER}" header)
+file(STRINGS "${LICENSE}" lines)
+set(body "")
+set(started OFF)
+foreach(line IN LISTS lines)
+  if(NOT started)
+    if(line MATCHES "^Permission")
+      set(started ON)
+    else()
+      continue()
+    endif()
+  endif()
+  if(line STREQUAL "")
+    string(APPEND body " .\n")
+  else()
+    string(APPEND body " ${line}\n")
+  endif()
+endforeach()
+if(NOT started)
+  message(FATAL_ERROR "${LICENSE}: no license text found")
+endif()
+file(WRITE "${OUT}" "${header}${body}")
