@@ -39,8 +39,8 @@ struct WorkingStorage {
     RunScratch* scratch = nullptr;
 };
 
-// All six blocks (the five buffers and the scratch), zeroed, or none: on failure whatever was acquired is
-// released again and false returned.
+// All six blocks (the five buffers and the scratch), zeroed, or none: on
+// failure whatever was acquired is released again and false returned.
 bool acquireStorage(WorkingStorage& storage, AllocateFn allocate, ReleaseFn release);
 void releaseStorage(WorkingStorage& storage, ReleaseFn release);
 

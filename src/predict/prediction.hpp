@@ -134,6 +134,11 @@ struct PredictionBuffers {
     PredictionScratch* scratch = nullptr;
 };
 
+// The statistics over the candidates found (scratch->candidates), whose
+// current positions lie offset past their initial ones: fills the first
+// rows of the tally buffers.
+FormationTally tallyFound(const PredictionBuffers& buffers, std::int32_t rows, std::int32_t offset);
+
 // The candidate lines (with their forecast blocks), the summary lines and
 // the statistics table.
 void writePrediction(Writer& out, const PredictionOptions& options, const EncounterPattern& pattern,

@@ -3,6 +3,12 @@
 
 namespace skirmcast {
 
+FormationTally tallyFound(const PredictionBuffers& buffers, std::int32_t rows, std::int32_t offset) {
+    FormationTally tally{buffers.normalTally, buffers.fixedTally, rows, &buffers.scratch->correlation};
+    tallyCandidates(tally, buffers.scratch->candidates, offset);
+    return tally;
+}
+
 void writePrediction(Writer& out, const PredictionOptions& settings, const EncounterPattern& pattern,
                      const PredictionBuffers& buffers) {
     PositionSet& found = buffers.scratch->candidates;
@@ -38,10 +44,7 @@ void writePrediction(Writer& out, const PredictionOptions& settings, const Encou
     out.put(text::kCountSuffix);
 
     if (number > 0 && settings.forecastBattles > 0) {
-        FormationTally tally{buffers.normalTally, buffers.fixedTally, settings.forecastBattles,
-                             &buffers.scratch->correlation};
-        tallyCandidates(tally, found, pattern.size);
-        writeStatisticsTable(out, tally);
+        writeStatisticsTable(out, tallyFound(buffers, settings.forecastBattles, pattern.size));
     }
 }
 

@@ -154,6 +154,7 @@ SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::ui
     }
     std::fill(analysis.begin(), analysis.end(), 0);
     candidateRecords.clear();
+    prepared = PreparedRun{};
     // Fresh storage for every analysis: the stages expect it zeroed.
     releaseStorage(storage, std::free);
     if (!acquireStorage(storage, std::calloc, std::free)) {
@@ -233,11 +234,7 @@ SKIRMCAST_EXPORT(skirmcast_tally) std::int32_t skirmcastTally() {
     if (analysis[kStatus] != kAnalysisReady || analysis[kCandidateCount] == 0) {
         return 0;
     }
-    const PredictionBuffers buffers = predictionBuffers(storage);
-    FormationTally tally{buffers.normalTally, buffers.fixedTally, prepared.settings.forecastBattles,
-                         &buffers.scratch->correlation};
-    tallyCandidates(tally, buffers.scratch->candidates, prepared.pattern->size);
-    return tally.rows;
+    return tallyFound(predictionBuffers(storage), prepared.settings.forecastBattles, prepared.pattern->size).rows;
 }
 
 SKIRMCAST_EXPORT(skirmcast_tally_normal) const std::int32_t* skirmcastTallyNormal() {

@@ -15,7 +15,15 @@ import { bindForecast, clearForecast, forecastShown, showForecast } from './view
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
 
-let state = stateFromHash(location.hash) ?? loadStoredState(localStorage) ?? emptyState();
+// A reload takes up this tab's own record (the address may be a tap
+// behind, see save()); a link or a new visit takes the address, or else
+// what this browser kept last.
+const reloaded = performance.getEntriesByType('navigation')[0]?.type === 'reload';
+let state =
+  (reloaded ? loadStoredState(sessionStorage) : null) ??
+  stateFromHash(location.hash) ??
+  loadStoredState(localStorage) ??
+  emptyState();
 let asked = null; // the question the views are answering: { state, request, analysis }
 
 const client = new CoreClient({
@@ -73,13 +81,37 @@ const client = new CoreClient({
 // way): for scripts that drive the page and time it.
 function markAnswered() {
   document.documentElement.dataset.answered = String(asked.seq);
+  addressSoon(0);
 }
 
 // Every change is kept at once, in the store and in the address, so that
 // a reload or a copied link never misses the last tap.
+// Every change is stored at once, for this tab and for the browser. The
+// address follows right after the answer is drawn: rewriting it costs the
+// page's thread several milliseconds, which a tap should not wait for.
+let addressTimer = 0;
+
+function updateAddress() {
+  clearTimeout(addressTimer);
+  addressTimer = 0;
+  const hash = hashFromState(state);
+  if (location.hash !== hash) {
+    history.replaceState(null, '', hash);
+  }
+}
+
+function addressSoon(delay) {
+  if (addressTimer || location.hash !== hashFromState(state)) {
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(updateAddress, delay);
+  }
+}
+
 function save() {
   storeState(localStorage, state);
-  history.replaceState(null, '', hashFromState(state));
+  storeState(sessionStorage, state);
+  // Should no answer come, the address follows all the same.
+  addressSoon(500);
 }
 
 function ask() {

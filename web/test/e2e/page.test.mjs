@@ -135,10 +135,20 @@ describe('options, the address and the report', () => {
     await page.reload();
     await settled(page);
     assert.equal(await page.getByTestId('pattern').inputValue(), 'CBCDADBCBAABA');
+    // A reload in the very task of a tap, before the address can catch up.
+    await Promise.all([
+      page.waitForEvent('load'),
+      page.evaluate(() => {
+        document.querySelector('.key[data-key="C"]').click();
+        location.reload();
+      }),
+    ]);
+    await settled(page);
+    assert.equal(await page.getByTestId('pattern').inputValue(), 'CBCDADBCBAABAC');
     await page.goto(served.base);
     await settled(page);
-    assert.equal(await page.getByTestId('pattern').inputValue(), 'CBCDADBCBAABA');
-    assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAABA']));
+    assert.equal(await page.getByTestId('pattern').inputValue(), 'CBCDADBCBAABAC');
+    assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAABAC']));
   });
 
   test('options out of range fall back as on the command line', async () => {
