@@ -46,10 +46,14 @@ export function showInvalid(diagnostic, errorIndex) {
   const [message = '', text = '', caret = ''] = diagnostic.split('\n');
   const offending = text.slice(errorIndex, errorIndex + 1);
   const mark = el('mark', {}, offending === '' ? ' ' : offending);
+  // The text and its caret stay on their lines, one above the other; a long
+  // text scrolls sideways to the marked character.
+  const lines = el('pre', {}, text.slice(0, errorIndex), mark, text.slice(errorIndex + 1), `\n${caret}`);
   const box = byId('problem');
   box.className = 'problem invalid';
   box.replaceChildren(
-    el('pre', { 'aria-label': message }, `${message}\n`, text.slice(0, errorIndex), mark, text.slice(errorIndex + 1), `\n${caret}`),
+    el('p', {}, el('strong', {}, message)),
+    lines,
     el(
       'p',
       {},
@@ -59,6 +63,7 @@ export function showInvalid(diagnostic, errorIndex) {
     ),
   );
   box.hidden = false;
+  lines.scrollLeft = mark.offsetLeft - lines.clientWidth / 2;
 }
 
 // Nothing fits: the last battle entered is the likely slip.
