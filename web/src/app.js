@@ -84,8 +84,6 @@ function markAnswered() {
   addressSoon(0);
 }
 
-// Every change is kept at once, in the store and in the address, so that
-// a reload or a copied link never misses the last tap.
 // Every change is stored at once, for this tab and for the browser. The
 // address follows right after the answer is drawn: rewriting it costs the
 // page's thread several milliseconds, which a tap should not wait for.

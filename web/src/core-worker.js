@@ -42,10 +42,10 @@ async function answer({ seq, request, withoutLast }) {
     // A malformed text is shown with the program's own diagnostic.
     answer.diagnostic = decodeShiftJis(c.run(request.args, request.input).error);
   } else if (analysis.status === AnalysisStatus.ready) {
-    // When nothing fits, the last battle is the likely slip: how many would
-    // fit without it. (Asked last: it replaces the core's analysis.)
     const listed = c.candidates(0, kListedAtOnce);
     const tally = c.tally();
+    // When nothing fits, the last battle is the likely slip: how many would
+    // fit without it. (Asked last: it replaces the core's analysis.)
     const countWithoutLast =
       analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
     answer = { ...answer, listed, tally, countWithoutLast };
