@@ -1,8 +1,6 @@
 // The record of battles, kept as text in the pattern language and edited a
 // battle at a time: a letter A to D, "." for any, or a group "[BC]".
 
-export const kFormationKeys = ['A', 'B', 'C', 'D', '.'];
-
 // A group is open when its "[" has no "]" after it yet.
 export function isGroupOpen(text) {
   return text.lastIndexOf('[') > text.lastIndexOf(']');
