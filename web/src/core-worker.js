@@ -38,9 +38,12 @@ async function answer({ seq, request, withoutLast }) {
   const analysis = c.analyze(request.args, request.input);
   const slots = c.slots(analysis.slotCount);
   let answer = { type: 'answer', seq, analysis, slots, diagnostic: null, listed: [], tally: null, countWithoutLast: null };
+  // A malformed text is shown with the program's own diagnostic: its run is
+  // quick and is the report as well.
+  let run = null;
   if (analysis.status === AnalysisStatus.invalid) {
-    // A malformed text is shown with the program's own diagnostic.
-    answer.diagnostic = decodeShiftJis(c.run(request.args, request.input).error);
+    run = c.run(request.args, request.input);
+    answer.diagnostic = decodeShiftJis(run.error);
   } else if (analysis.status === AnalysisStatus.ready) {
     const listed = c.candidates(0, kListedAtOnce);
     const tally = c.tally();
@@ -55,13 +58,12 @@ async function answer({ seq, request, withoutLast }) {
   if (jobs.question) {
     return;
   }
-  const run = c.run(request.args, request.input);
+  run ??= c.run(request.args, request.input);
   report = { seq, bytes: joinBytes(run.output, run.error) };
   const { shown, lineCount, truncated } = cutReport(report.bytes);
   postMessage({
     type: 'report',
     seq,
-    status: run.status,
     text: decodeShiftJis(shown),
     lineCount,
     truncated,

@@ -2,6 +2,7 @@
 // the WebAssembly core are held against.
 
 import { spawnSync } from 'node:child_process';
+import { decodeShiftJis } from '../src/sjis.js';
 import { kBuildProgram, kNativeProgram, needBuilt } from './paths.mjs';
 
 export function runNative(args, input = '') {
@@ -16,6 +17,5 @@ export function runNative(args, input = '') {
   return { status: result.status, output: new Uint8Array(result.stdout), error: new Uint8Array(result.stderr) };
 }
 
-export function decodeReport(bytes) {
-  return new TextDecoder('shift_jis').decode(bytes);
-}
+// Reports are decoded as the page decodes them.
+export const decodeReport = decodeShiftJis;

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, test } from 'node:test';
 import { AnalysisStatus, loadCore } from '../../src/core.js';
+import { hexPosition as hex } from '../../src/format.js';
 import { encodeShiftJis } from '../../src/sjis.js';
 import { decodeReport, runNative } from '../native.mjs';
 import { kBuildPage, kModule, needBuilt } from '../paths.mjs';
@@ -51,7 +52,6 @@ test('the structured results are the report\'s', () => {
 
   const listed = core.candidates(0, 10);
   assert.equal(listed.length, Math.min(2, analysis.candidateCount));
-  const hex = (p) => `${(p & 0xffff).toString(16).toUpperCase().padStart(4, '0')}h`;
   for (const c of listed) {
     assert.match(report, new RegExp(`No.${c.number}: 現在乱数位置: ${hex(c.current)}, 初期乱数位置: ${hex(c.initial)}`));
     assert.deepEqual(c.pairs.map((p) => p.count), [4, 5, 6]);
