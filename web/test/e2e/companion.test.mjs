@@ -33,6 +33,8 @@ let visits = 0;
 async function open(hash = '', viewport = kPhone) {
   await page.setViewportSize(viewport);
   await page.goto(served.base);
+  // Settled first, so that nothing the page still has to store comes after.
+  await settled(page);
   await page.evaluate(() => localStorage.clear());
   visits += 1;
   await page.goto(`${served.base}?visit=${visits}${hash}`);

@@ -26,6 +26,8 @@ after(async () => {
 let visits = 0;
 async function fresh(hash = '') {
   await page.goto(served.base);
+  // Settled first, so that nothing the page still has to store comes after.
+  await settled(page);
   await page.evaluate(() => localStorage.clear());
   visits += 1;
   await page.goto(`${served.base}?visit=${visits}${hash}`);
