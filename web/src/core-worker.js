@@ -22,6 +22,7 @@ const core = fetch(new URL('skirmcast.wasm', import.meta.url))
 // core keeps one analysis at a time, so they take turns.
 const jobs = { question: null, more: null };
 let working = false;
+let newest = 0; // the seq of the newest question
 let report = { seq: 0, bytes: new Uint8Array(0) };
 
 // Lets messages that arrived meanwhile in, between the steps of an answer.
@@ -75,10 +76,15 @@ async function answer({ seq, request, withoutLast }) {
   });
 }
 
+// More of the list that question seq's answer began; none once a newer
+// question came, whose answer replaces that list.
 async function more({ seq, request, first }) {
   const c = await core;
+  if (seq !== newest) {
+    return;
+  }
   c.analyze(request.args, request.input);
-  postMessage({ type: 'more', seq, listed: c.candidates(first, kListedAtOnce) });
+  postMessage({ type: 'more', seq, first, listed: c.candidates(first, kListedAtOnce) });
 }
 
 async function work() {
@@ -113,6 +119,9 @@ onmessage = async ({ data }) => {
     }
     case 'question':
     case 'more':
+      if (data.type === 'question') {
+        newest = data.seq;
+      }
       jobs[data.type] = data;
       if (!working) {
         work();
