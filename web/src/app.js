@@ -126,7 +126,7 @@ function addressSoon(delay) {
 function cannotKeep() {
   const note = byId('storage-note');
   if (note.hidden) {
-    note.textContent = 'この端末には記録を保存できません。記録はページのアドレスにだけ残ります。';
+    note.textContent = 'この端末には記録を保存できません。';
     note.hidden = false;
   }
 }

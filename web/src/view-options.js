@@ -28,9 +28,11 @@ export function showOptions(state) {
 
 // effective: the options the program took, as the core reports them.
 export function showEffectiveOptions(state, effective) {
-  for (const [name, { note, option }] of Object.entries(fields)) {
+  for (const [name, { input, note, option }] of Object.entries(fields)) {
     const typed = name === 'pairMinimum' ? state.pairMinimum ?? '' : state[name];
-    const problem = numberProblem(typed, effective[name]);
+    // A text the number field cannot read ("-", "1e") reaches the page as
+    // nothing at all; the field still shows it.
+    const problem = byId(input).validity.badInput ? 'whole' : numberProblem(typed, effective[name]);
     const element = byId(note);
     element.hidden = problem === null;
     const fallback = `${option} ${effective[name]}（既定値）として扱います。`;

@@ -88,7 +88,7 @@ describe('storage the browser refuses', () => {
       await page.goto(`${served.base}#p=CBCDADBCBAA`);
       await settled(page);
       await press(page, ['B', 'C']);
-      assert.deepEqual(await storageNotes(page), ['この端末には記録を保存できません。記録はページのアドレスにだけ残ります。']);
+      assert.deepEqual(await storageNotes(page), ['この端末には記録を保存できません。']);
       await page.reload();
       await settled(page);
       assert.equal(await field(page), 'CBCDADBCBAABC');
@@ -196,9 +196,11 @@ describe('the address and the record', () => {
       ['1e3', '整数を入力してください。-m 100（既定値）として扱います。'],
       ['70000', '範囲の外なので、-m 100（既定値）として扱います。'],
       ['7', null],
+      ['-', '整数を入力してください。-m 100（既定値）として扱います。'],
     ];
     for (const [typed, note] of cases) {
-      await page.locator('#opt-m').fill(typed);
+      await page.locator('#opt-m').clear();
+      await page.locator('#opt-m').pressSequentially(typed);
       await settled(page);
       const shown = page.locator('#opt-m-note');
       assert.equal(await shown.isVisible() ? await shown.textContent() : null, note, typed);
