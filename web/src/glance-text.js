@@ -51,12 +51,14 @@ export function cellLabel(index, { letter, counts }) {
         .join('、')}`;
 }
 
-// Battles to wait, one number or a range; no wait at all is the next battle.
+// Battles to wait, one number or a range; no wait at all is the next
+// battle. Short: a line of the glance holds a pair count, this and the
+// wipe-out alternative on a phone.
 export function distanceText({ min, max }) {
   if (min === max) {
-    return min === 0 ? '次の戦闘から' : `あと${min}戦後`;
+    return min === 0 ? '次の戦闘から' : `あと${min}戦`;
   }
-  return min === 0 ? `次の戦闘〜あと${max}戦後` : `あと${min}〜${max}戦後`;
+  return min === 0 ? `次〜あと${max}戦` : `あと${min}〜${max}戦`;
 }
 
 // The wipe-out alternative, and for how many of the candidates it is the
@@ -65,7 +67,7 @@ export function wipeText(afterWipe, count) {
   if (!afterWipe) {
     return null;
   }
-  const some = afterWipe.candidates < count ? `（${afterWipe.candidates}件の候補で）` : '';
+  const some = afterWipe.candidates < count ? `（${afterWipe.candidates}件）` : '';
   return `全滅なら${distanceText(afterWipe)}${some}`;
 }
 

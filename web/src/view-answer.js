@@ -1,6 +1,6 @@
 // Under the record: the pattern as the core understood it, with a group
 // still being entered after it, and the program's diagnostic when the text
-// is malformed.
+// is malformed or asks for the usage.
 
 import { byId, el } from './dom.js';
 import { slotLetters } from './format.js';
@@ -53,4 +53,13 @@ export function showInvalid(diagnostic, errorIndex) {
   );
   box.hidden = false;
   lines.scrollLeft = mark.offsetLeft - lines.clientWidth / 2;
+}
+
+// The program was asked for its usage: the report shows it, and there is
+// no count to give.
+export function showHelpAsked() {
+  const box = byId('problem');
+  box.className = 'problem';
+  box.replaceChildren(el('p', {}, '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。'));
+  box.hidden = false;
 }

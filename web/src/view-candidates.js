@@ -72,44 +72,63 @@ function noteText(total, limit, battles) {
     : `候補が${limit}件を超えたので、一覧は最初の${limit}件で止めています（設定の -m）。候補数は最後まで数えています。`;
 }
 
-// listed: the candidates to show; total: all that fit; limit: option m;
-// battles: the record's; append: more of the same list.
-export function showCandidates(listed, { total, limit, battles }, append = false) {
-  const list = byId('candidates');
-  if (battles === 0) {
-    // A first visit: every position fits, and a list of them says nothing.
-    clearCandidates();
-    showNote(noteText(total, limit, battles));
-    return;
-  }
-  if (total === 1 && !append) {
-    clearCandidates();
-    const pairs = listed[0]?.pairs.length > 0;
-    list.replaceChildren(...(pairs ? [candidateItem(listed[0], true)] : []));
-    showNote(noteText(total, limit, battles));
-    return;
-  }
-  if (append) {
-    drawWaiting();
-    list.append(...listed.map((candidate) => candidateItem(candidate)));
-  } else {
-    cancelIdleCallback(idle);
-    received = 0;
-    waiting = listed.slice(kDrawnAtOnce);
-    list.replaceChildren(...listed.slice(0, kDrawnAtOnce).map((candidate) => candidateItem(candidate)));
-    if (waiting.length > 0) {
-      idle = requestIdleCallback(drawWaiting, { timeout: 250 });
-    }
-  }
-  received += listed.length;
-  byId('candidates-more').hidden = received >= Math.min(total, limit);
-  showNote(noteText(total, limit, battles));
-}
-
 function showNote(text) {
   const note = byId('candidates-note');
   note.hidden = text === null;
   note.textContent = text ?? '';
+}
+
+function showProgress({ total, limit, battles }) {
+  const more = byId('candidates-more');
+  more.hidden = received >= Math.min(total, limit);
+  more.disabled = false;
+  showNote(noteText(total, limit, battles));
+}
+
+// listed: the first candidates of an answer; total: all that fit; limit:
+// option m; battles: the record's.
+export function showCandidates(listed, { total, limit, battles }) {
+  if (battles === 0 || total === 1) {
+    // With no record every position fits, and a list of them says nothing;
+    // a sole candidate's positions are in the glance, and only its
+    // stretches are left to show.
+    clearCandidates();
+    const stretches = total === 1 && listed[0]?.pairs.length > 0;
+    byId('candidates').replaceChildren(...(stretches ? [candidateItem(listed[0], true)] : []));
+    showNote(noteText(total, limit, battles));
+    return;
+  }
+  cancelIdleCallback(idle);
+  received = listed.length;
+  waiting = listed.slice(kDrawnAtOnce);
+  byId('candidates').replaceChildren(...listed.slice(0, kDrawnAtOnce).map((candidate) => candidateItem(candidate)));
+  if (waiting.length > 0) {
+    idle = requestIdleCallback(drawWaiting, { timeout: 250 });
+  }
+  showProgress({ total, limit, battles });
+}
+
+// Asks once for the candidates after those the page holds: the button
+// waits for its reply (or for a new answer), so that no page is asked for
+// twice. ask(first) sends the request.
+export function askMoreCandidates(ask) {
+  const more = byId('candidates-more');
+  if (!more.disabled && !more.hidden) {
+    more.disabled = true;
+    ask(received);
+  }
+}
+
+// More of the same list, from candidate number first + 1; a reply that does
+// not continue the list as it stands is dropped.
+export function appendCandidates(listed, first, { total, limit, battles }) {
+  if (first !== received) {
+    return;
+  }
+  drawWaiting();
+  byId('candidates').append(...listed.map((candidate) => candidateItem(candidate)));
+  received += listed.length;
+  showProgress({ total, limit, battles });
 }
 
 export function clearCandidates() {
@@ -119,9 +138,4 @@ export function clearCandidates() {
   byId('candidates').replaceChildren();
   byId('candidates-more').hidden = true;
   byId('candidates-note').hidden = true;
-}
-
-// How many candidates the page holds, drawn or about to be.
-export function receivedCandidates() {
-  return received;
 }

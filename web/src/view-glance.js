@@ -47,6 +47,9 @@ function drawNext() {
   const next = shown?.next ?? [];
   const count = cellsShown(next.length, rowWidth);
   row.dataset.letters = nextLetters(next, count);
+  byId('next-label').textContent = row.dataset.letters.includes('?')
+    ? 'この先の戦闘（2文字以上は候補によって分かれる敵）'
+    : 'この先の戦闘';
   row.replaceChildren(...next.slice(0, count).map((entry, i) => cell(i, entry)));
 }
 

@@ -26,9 +26,10 @@ after(async () => {
 let visits = 0;
 async function fresh(hash = '') {
   await page.goto(served.base);
-  // Settled first, so that nothing the page still has to store comes after.
-  await settled(page);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    sessionStorage.clear();
+  });
   visits += 1;
   await page.goto(`${served.base}?visit=${visits}${hash}`);
   await settled(page);
@@ -108,18 +109,16 @@ describe('when the record goes wrong', () => {
     assert.equal(await page.getByTestId('pattern').inputValue(), 'AAXB');
   });
 
-  test('when nothing fits, the slip box names the battles to check and fixes one in a tap', async () => {
+  test('when nothing fits, the slip box comes, and goes with the answer it described', async () => {
     await fresh();
     await tap(page, ['A', 'C', 'C', 'C', 'A', 'C', 'A', 'C', 'A', 'C', 'D', 'A', 'D']);
     await settled(page);
     assert.equal(await count(), '0');
     assert.equal(await page.locator('#standing').textContent(), '当てはまる乱数位置がありません');
-    const slip = page.getByTestId('slip');
-    // Leaving out the last battle brings 4 positions back.
-    assert.ok((await slip.getAttribute('data-battles')).split(',').includes('13'));
-    await slip.locator('button.fix').first().click();
+    assert.doesNotMatch(await page.getByTestId('slip').textContent(), /候補は0件/);
+    await page.getByTestId('undo').click();
     await settled(page);
-    assert.ok(Number(await count()) > 0);
+    assert.equal(await count(), '4');
     assert.equal(await page.getByTestId('slip').count(), 0);
   });
 });

@@ -44,16 +44,16 @@ test('one letter per battle shown, "?" where the candidates split', () => {
 test('distances read as a player says them', () => {
   const cases = [
     [{ min: 0, max: 0 }, '次の戦闘から'],
-    [{ min: 12, max: 12 }, 'あと12戦後'],
-    [{ min: 3, max: 40 }, 'あと3〜40戦後'],
-    [{ min: 0, max: 9 }, '次の戦闘〜あと9戦後'],
+    [{ min: 12, max: 12 }, 'あと12戦'],
+    [{ min: 3, max: 40 }, 'あと3〜40戦'],
+    [{ min: 0, max: 9 }, '次〜あと9戦'],
   ];
   for (const [distance, text] of cases) {
     assert.equal(distanceText(distance), text);
   }
   assert.equal(wipeText(null, 4), null);
-  assert.equal(wipeText({ min: 5, max: 5, candidates: 4 }, 4), '全滅ならあと5戦後');
-  assert.equal(wipeText({ min: 0, max: 8, candidates: 1 }, 4), '全滅なら次の戦闘〜あと8戦後（1件の候補で）');
+  assert.equal(wipeText({ min: 5, max: 5, candidates: 4 }, 4), '全滅ならあと5戦');
+  assert.equal(wipeText({ min: 0, max: 8, candidates: 1 }, 4), '全滅なら次〜あと8戦（1件）');
 });
 
 test('the line beside the count', () => {
