@@ -214,7 +214,7 @@ void formatWriter(benchmark::State& state) {
             out.put(text::kPairPosition);
             out.putPosition(i + 40);
             out.put(text::kPairLetters);
-            writePairLetters(out, i + 40);
+            writePairLetters(out, pairWindowBits(i + 40));
             out.put('\n');
         }
         out.flush();

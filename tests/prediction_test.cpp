@@ -124,8 +124,10 @@ void expectSameTally(const PositionSet& initials, std::int32_t offset, std::int3
     FormationTally fast = correlated.tally(rows);
     tallyByCorrelation(fast, initials, offset);
 
+    // Asked twice: the rows are replaced, not added to.
     TallyBuffers chosen;
     FormationTally dispatched = chosen.tally(rows);
+    tallyCandidates(dispatched, initials, offset);
     tallyCandidates(dispatched, initials, offset);
 
     const auto normalRows = static_cast<std::ptrdiff_t>(rows) * 4;
@@ -183,22 +185,33 @@ TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
     buildPairCountTable(literalTable.data());
     std::mt19937 random(6);
     for (std::int32_t n : {0, 12, 65536}) {
-        // Blocks are written too: after the first few the forecaster moves
+        // Blocks are filled too: after the first few the forecaster moves
         // from counting as it goes to its table, and both must agree.
         PairForecaster forecaster(table.data(), 0);
-        StringSink sink;
-        HeapWriter writer(sink);
-        Writer& out = *writer;
+        ListedCandidate listed;
         std::int32_t initial = 0;
         while (initial < kSequenceLength) {
             const Candidate candidate{initial, initial + n};
-            forecaster.writeBlock(out, candidate);
+            forecaster.forecast(candidate, listed);
+            ASSERT_EQ(listed.stretchCount, kPairWindow + 1);
             for (std::int32_t count = 0; count <= kPairWindow; ++count) {
                 const auto d = forecaster.distancesFor(candidate, count);
-                ASSERT_EQ(d.ahead, pairDistanceLiteral(literalTable.data(), candidate.current, count))
-                    << initial << " " << n << " " << count;
-                ASSERT_EQ(d.afterWipe, pairDistanceLiteral(literalTable.data(), candidate.initial, count))
-                    << initial << " " << n << " " << count;
+                const std::int32_t ahead = pairDistanceLiteral(literalTable.data(), candidate.current, count);
+                const std::int32_t afterWipe = pairDistanceLiteral(literalTable.data(), candidate.initial, count);
+                ASSERT_EQ(d.ahead, ahead) << initial << " " << n << " " << count;
+                ASSERT_EQ(d.afterWipe, afterWipe) << initial << " " << n << " " << count;
+
+                const ListedStretch& shown = listed.stretches[static_cast<std::size_t>(count)];
+                ASSERT_EQ(shown.pairs, count);
+                ASSERT_EQ(shown.ahead.distance, ahead);
+                ASSERT_EQ(shown.ahead.position, (candidate.current + ahead) & 0xFFFF);
+                ASSERT_EQ(shown.ahead.bits, pairWindowBits(candidate.current + ahead));
+                ASSERT_EQ(shown.wipeSooner, afterWipe < ahead) << initial << " " << n << " " << count;
+                if (shown.wipeSooner) {
+                    ASSERT_EQ(shown.afterWipe.distance, afterWipe);
+                    ASSERT_EQ(shown.afterWipe.position, (candidate.initial + afterWipe) & 0xFFFF);
+                    ASSERT_EQ(shown.afterWipe.bits, pairWindowBits(candidate.initial + afterWipe));
+                }
             }
             initial += std::uniform_int_distribution<std::int32_t>(1, 700)(random);
         }

@@ -53,6 +53,9 @@ async function answer({ seq, request, withoutLast }) {
       analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
     answer = { ...answer, listed, tally, countWithoutLast };
   }
+  // analysis.status === AnalysisStatus.help: the command line asked for the
+  // help text, which the report below carries; there is nothing else to
+  // answer, and it is no failure. AnalysisStatus.outOfMemory is one.
   postMessage(answer, answer.tally ? [answer.tally.normal.buffer, answer.tally.fixed.buffer] : []);
   await yieldToMessages();
   if (jobs.question) {
