@@ -191,6 +191,42 @@ BENCHMARK_CAPTURE(slipLiteral, slipped65536, kSlipped65536)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(slipFast, nothingAdmitted, kNothingAdmitted)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(slipLiteral, nothingAdmitted, kNothingAdmitted)->Unit(benchmark::kMicrosecond);
 
+// --- glance ----------------------------------------------------------------
+
+// Every pair count (-a0): the glance's heaviest form, over every position as
+// a candidate (the empty record) and over a typical record's 19.
+PredictionOptions everyPairCount() {
+    PredictionOptions options;
+    options.showPairForecast = true;
+    options.pairMinimum = 0;
+    return options;
+}
+
+void glanceFast(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    PositionSet found;
+    findCandidates(parsed.pattern, found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidates(found, parsed.pattern.size, everyPairCount(), *scratch);
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+void glanceLiteral(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidatesLiteral(parsed.pattern, everyPairCount());
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+BENCHMARK_CAPTURE(glanceFast, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, aab, std::string("aab"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, every, std::string())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, every, std::string())->Unit(benchmark::kMillisecond);
+
 // --- report formatting -----------------------------------------------------
 
 void formatWriter(benchmark::State& state) {

@@ -94,9 +94,20 @@ constexpr std::string_view kCandidateLayout =
     "candidate:1:number,initial,current,forecast,stretchCount;"
     "stretches:7:pairs,aheadDistance,aheadPosition,aheadBits,wipeSooner,wipeDistance,wipePosition,wipeBits";
 constexpr std::size_t kCandidateFields = layoutFields(kCandidateLayout);
-static_assert(kPairWindow + 1 == 7);
+static_assert(kCandidateFields == 5 + (kPairWindow + 1) * 8);
+
+// The glance (Glance): what all candidates say together. Ranges of the
+// stretches past stretchCount, and next battles past battles, hold -1;
+// afterWipe's range is all 0 when no candidate's wipe-out comes sooner.
+constexpr std::string_view kGlanceLayout =
+    "glance:1:count,sole,soleInitial,soleCurrent,agree,battles,pairFrom,stretchCount;"
+    "next:10:letter,normalA,normalB,normalC,normalD;"
+    "stretches:7:pairs,aheadMin,aheadMax,wipeCandidates,wipeMin,wipeMax";
+static_assert(layoutFields(kGlanceLayout) ==
+              8 + kGlanceBattles * (1 + kNormalFormations) + (kPairWindow + 1) * 6);
 
 std::vector<std::int32_t> analysis(kAnalysisFields, 0);
+std::vector<std::int32_t> glanceRecord;
 std::vector<std::int32_t> candidateRecords;
 WorkingStorage storage;
 PreparedRun prepared;
@@ -259,6 +270,7 @@ SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::ui
     }
     std::fill(analysis.begin(), analysis.end(), 0);
     candidateRecords.clear();
+    glanceRecord.clear();
     prepared = PreparedRun{};
     // Fresh storage for every analysis: the stages expect it zeroed.
     releaseStorage(storage, std::free);
@@ -313,6 +325,39 @@ SKIRMCAST_EXPORT(skirmcast_candidate_records) const std::int32_t* skirmcastCandi
     return candidateRecords.data();
 }
 
+// The glance over the analysed candidates (kGlanceLayout), or null unless
+// the analysis is ready.
+SKIRMCAST_EXPORT(skirmcast_glance) const std::int32_t* skirmcastGlance() {
+    if (!ready()) {
+        return nullptr;
+    }
+    const Glance glance =
+        summarizeCandidates(storage.scratch->prediction.candidates, prepared.pattern->size, prepared.settings,
+                            storage.scratch->prediction.glance);
+    glanceRecord.clear();
+    glanceRecord.insert(glanceRecord.end(), {glance.count, glance.sole ? 1 : 0, glance.soleInitial, glance.soleCurrent,
+                                             glance.agree ? 1 : 0, glance.battles, glance.pairFrom, glance.stretchCount});
+    for (std::int32_t t = 0; t < kGlanceBattles; ++t) {
+        const auto at = static_cast<std::size_t>(t);
+        if (t < glance.battles) {
+            glanceRecord.push_back(glance.letters[at]);
+            glanceRecord.insert(glanceRecord.end(), glance.next[at].begin(), glance.next[at].end());
+        } else {
+            glanceRecord.insert(glanceRecord.end(), 1 + kNormalFormations, -1);
+        }
+    }
+    for (std::int32_t s = 0; s <= kPairWindow; ++s) {
+        if (s >= glance.stretchCount) {
+            glanceRecord.insert(glanceRecord.end(), 6, -1);
+            continue;
+        }
+        const GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+        glanceRecord.insert(glanceRecord.end(), {stretch.pairs, stretch.ahead.min, stretch.ahead.max, stretch.wipeSooner,
+                                                 stretch.afterWipe.min, stretch.afterWipe.max});
+    }
+    return glanceRecord.data();
+}
+
 // The upcoming-battle statistics over every candidate, as the report's table
 // shows them: returns the number of rows (0 when the report shows no
 // table); the rows are at skirmcast_tally_normal (4 a row) and
@@ -354,6 +399,9 @@ SKIRMCAST_EXPORT(skirmcast_analysis_layout) const char* skirmcastAnalysisLayout(
 }
 SKIRMCAST_EXPORT(skirmcast_candidate_layout) const char* skirmcastCandidateLayout() {
     return kCandidateLayout.data();
+}
+SKIRMCAST_EXPORT(skirmcast_glance_layout) const char* skirmcastGlanceLayout() {
+    return kGlanceLayout.data();
 }
 
 // The analysis statuses' names, comma-separated, in the order of their values.

@@ -22,6 +22,11 @@ const kNeeded = {
     candidate: ['number', 'initial', 'current', 'forecast', 'stretchCount'],
     stretches: ['pairs', 'aheadDistance', 'aheadPosition', 'aheadBits', 'wipeSooner', 'wipeDistance', 'wipePosition', 'wipeBits'],
   },
+  glance: {
+    glance: ['count', 'sole', 'soleInitial', 'soleCurrent', 'agree', 'battles', 'pairFrom', 'stretchCount'],
+    next: ['letter', 'normalA', 'normalB', 'normalC', 'normalD'],
+    stretches: ['pairs', 'aheadMin', 'aheadMax', 'wipeCandidates', 'wipeMin', 'wipeMax'],
+  },
 };
 
 function mismatch(what) {
@@ -75,6 +80,7 @@ class Core {
     this.#layouts = {
       analysis: parseLayout(this.#text(exports.skirmcast_analysis_layout()), kNeeded.analysis),
       candidate: parseLayout(this.#text(exports.skirmcast_candidate_layout()), kNeeded.candidate),
+      glance: parseLayout(this.#text(exports.skirmcast_glance_layout()), kNeeded.glance),
     };
   }
 
@@ -193,6 +199,45 @@ class Core {
       });
     }
     return result;
+  }
+
+  // What all candidates say together, or null unless the analysis is
+  // ready: the count; with one candidate its positions (whatever option m
+  // says); the next battles (letter 0..3 when every candidate brings that
+  // normal formation, else -1; counts A to D); for each pair count from
+  // pairFrom to 6 the battles until its stretch (a range over the
+  // candidates) and, over the candidates for which a wipe-out brings it
+  // strictly sooner, that range and their number; agree when every
+  // candidate brings the same next battles and the same distances.
+  glance() {
+    const pointer = this.#x.skirmcast_glance();
+    if (pointer === 0) {
+      return null;
+    }
+    const layout = this.#layouts.glance;
+    const field = recordReader(layout, this.#int32s(pointer, layout.size));
+    const head = (name) => field('glance', name);
+    const next = Array.from({ length: head('battles') }, (_, t) => ({
+      letter: field('next', 'letter', t),
+      counts: ['normalA', 'normalB', 'normalC', 'normalD'].map((name) => field('next', name, t)),
+    }));
+    const stretches = Array.from({ length: head('stretchCount') }, (_, s) => {
+      const candidates = field('stretches', 'wipeCandidates', s);
+      return {
+        pairs: field('stretches', 'pairs', s),
+        ahead: { min: field('stretches', 'aheadMin', s), max: field('stretches', 'aheadMax', s) },
+        afterWipe:
+          candidates > 0 ? { min: field('stretches', 'wipeMin', s), max: field('stretches', 'wipeMax', s), candidates } : null,
+      };
+    });
+    return {
+      count: head('count'),
+      sole: head('sole') === 1 ? { initial: head('soleInitial'), current: head('soleCurrent') } : null,
+      agree: head('agree') === 1,
+      next,
+      pairFrom: head('pairFrom'),
+      stretches,
+    };
   }
 
   // The upcoming-battle statistics over every candidate, the rows the

@@ -122,11 +122,79 @@ test('every candidate block of the report is a record of the module, and every r
   }
 });
 
+// The glance as the program's report implies it: the report run with every
+// candidate listed, every pair count from `pairFrom` and `battles` rows.
+function glanceFromReport(pattern, battles, pairFrom) {
+  const report = decodeReport(runNative(['-m', '65536', '-a', String(pairFrom), '-b', String(battles), pattern]).output);
+  const count = Number(/^候補数: (\d+)件$/m.exec(report)[1]);
+  if (count === 0) {
+    return { count, sole: null, agree: false, next: [], pairFrom, stretches: [] };
+  }
+  const next = report
+    .split('\n')
+    .filter((line) => /^ +\d+回目:/.test(line))
+    .map((line) => {
+      const counts = line.split(':')[1].match(/\d+/g).map(Number).slice(0, 4);
+      return { letter: counts.indexOf(count), counts };
+    });
+  const range = (values) => ({ min: Math.min(...values), max: Math.max(...values) });
+  const stretches = [];
+  for (let pairs = pairFrom; pairs <= 6; pairs += 1) {
+    const ahead = [];
+    const afterWipe = [];
+    for (const [, line, wipe] of report.matchAll(new RegExp(`^  2体組${pairs}回: あと *(\\d+)回.*\\n(?:          全滅後 *(\\d+)回)?`, 'gm'))) {
+      ahead.push(Number(line));
+      if (wipe !== undefined) {
+        afterWipe.push(Number(wipe));
+      }
+    }
+    stretches.push({
+      pairs,
+      ahead: range(ahead),
+      afterWipe: afterWipe.length > 0 ? { ...range(afterWipe), candidates: afterWipe.length } : null,
+    });
+  }
+  const first = /^No\.1: 現在乱数位置: (\w{4})h, 初期乱数位置: (\w{4})h$/m.exec(report);
+  return {
+    count,
+    sole: count === 1 ? { initial: parseInt(first[2], 16), current: parseInt(first[1], 16) } : null,
+    agree: next.every(({ letter }) => letter >= 0) && stretches.every(({ ahead }) => ahead.min === ahead.max),
+    next,
+    pairFrom,
+    stretches,
+  };
+}
+
+test('the glance is what the program\'s report says of all candidates, whatever options m and a', () => {
+  const cases = [
+    // args, the next battles and the lowest pair count the glance covers
+    [['-m', '0', 'CBCDADBCBAAB'], 10, 3],
+    [['-a', '-b', '3', 'CBCDADBCBAAB'], 3, 3],
+    [['-a0', '-m', '2', 'aabac.[bc]a'], 10, 0],
+    [['-b', '0', '-a', '5', 'ACCCACACACDA'], 10, 5],
+    [['-b', '70000', 'aab'], 10, 3],
+    [['-b', '9', '-a6', 'aab'], 9, 6],
+    [['-a', '[]'], 10, 3],
+  ];
+  for (const [args, battles, pairFrom] of cases) {
+    core.analyze(args);
+    assert.deepEqual(core.glance(), glanceFromReport(args.at(-1), battles, pairFrom), args.join(' '));
+  }
+  // The table holds candidates that agree and candidates that do not.
+  const agree = (pattern) => core.analyze([pattern]).status === AnalysisStatus.ready && core.glance().agree;
+  assert.deepEqual(['CBCDADBCBAAB', 'aabac.[bc]a'].map(agree), [true, false]);
+  core.analyze(['AA[B']);
+  assert.equal(core.glance(), null);
+});
+
 test('calls repeated give the same results', () => {
   const args = ['-a', '-m', '4', 'aabac.[bc]a'];
-  const first = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally() };
-  const again = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally() };
-  assert.deepEqual({ listed: core.candidates(0, 10), tally: core.tally() }, { listed: again.listed, tally: again.tally });
+  const first = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() };
+  const again = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() };
+  assert.deepEqual(
+    { listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() },
+    { listed: again.listed, tally: again.tally, glance: again.glance },
+  );
   assert.deepEqual(again, first);
   assert.deepEqual(core.run(args), core.run(args));
 });
