@@ -15,7 +15,7 @@
 //
 //   node bench/page-bench.mjs
 
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -75,6 +75,7 @@ async function tapSession(formations) {
 await page.goto(`http://127.0.0.1:${echoServer.address().port}/`);
 const yardstick = await tapSession('A'.repeat(30));
 echoServer.close();
+rmSync(echo, { recursive: true, force: true });
 
 // 30 battles that really follow each other in the sequence, so that the
 // count narrows from 65536 to a handful: the formations drawn from 0x1234.
