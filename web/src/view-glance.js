@@ -24,10 +24,10 @@ let rowWidth = 0;
 function cell(index, entry) {
   const visible =
     entry.letter >= 0
-      ? el('span', { class: `letter ${kFormationClass[entry.letter]}` }, formationLetter(entry.letter))
+      ? el('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
       : el(
           'span',
-          { class: 'letter split' },
+          { class: 'letter split', 'aria-hidden': 'true' },
           splitOf(entry.counts)
             .slice(0, 3)
             .map(({ letter }) => letter)
