@@ -138,6 +138,68 @@ describe('the glance', () => {
   });
 });
 
+describe('slips', () => {
+  // A true record with battle `slipped` (1-based) entered wrong, and the
+  // battles that truly follow it.
+  function slippedRecord(length, slipped) {
+    const sequence = trueBattles(kTrueStart, 200);
+    const record = [...sequence.slice(40, 40 + length)];
+    record[slipped - 1] = record[slipped - 1] === 'A' ? 'B' : 'A';
+    return { record: record.join(''), following: sequence.slice(40 + length) };
+  }
+
+  // The battles whose "." brings a position back, by the program's count.
+  function exactScan(record) {
+    const battles = [];
+    for (let k = 1; k <= record.length; k += 1) {
+      const opened = `${record.slice(0, k - 1)}.${record.slice(k)}`;
+      if (nativeForecast(opened, 0).count > 0) {
+        battles.push(k);
+      }
+    }
+    return battles.join(',');
+  }
+
+  test('the battles named are those an exact scan finds, and the likeliest fix brings positions back', async () => {
+    for (const [length, slipped] of [
+      [30, 7],
+      [45, 30],
+    ]) {
+      const { record } = slippedRecord(length, slipped);
+      assert.equal(nativeForecast(record, 0).count, 0, record);
+      await open(hashOf(record));
+      const slip = page.getByTestId('slip');
+      assert.equal(await slip.getAttribute('data-battles'), exactScan(record), record);
+      assert.ok((await slip.getAttribute('data-battles')).split(',').includes(String(slipped)), record);
+      assert.doesNotMatch(await slip.textContent(), /候補は0件/);
+      await slip.locator('button.fix').first().click();
+      await settled(page);
+      assert.ok((await count()) > 0, record);
+      assert.equal(await page.getByTestId('slip').count(), 0);
+    }
+  });
+
+  test('taps after a slip keep narrowing, and a fix acts on the battle it names when a tap came in between', async () => {
+    const { record, following } = slippedRecord(30, 7);
+    await open(hashOf(record));
+    await tap(page, following.slice(0, 2));
+    await settled(page);
+    const grown = `${record}${following.slice(0, 2)}`;
+    assert.equal(await page.getByTestId('slip').getAttribute('data-battles'), exactScan(grown));
+    const fix = await page.getByTestId('slip').locator('button.fix').first().textContent();
+    const [, battle, letter] = fix.match(/^(\d+)戦目を([A-D])に直す$/);
+    // A tap, and the fix tapped before its answer comes.
+    await page.evaluate(() => {
+      document.querySelector('.key[data-key="C"]').click();
+      document.querySelector('[data-testid="slip"] button.fix').click();
+    });
+    await settled(page);
+    const expected = [...`${grown}C`];
+    expected[Number(battle) - 1] = letter;
+    assert.equal(await page.getByTestId('pattern').inputValue(), expected.join(''));
+  });
+});
+
 describe('entry', () => {
   test('an open group is shown as being entered, the last answer staying on screen', async () => {
     await open();
@@ -217,10 +279,11 @@ describe('accessibility', () => {
 
 describe('a look at it as a player mid-run', () => {
   test('screenshots at phone, landscape and desktop size, light and dark', async () => {
-    const sequence = trueBattles(kTrueStart, 60);
+    const sequence = trueBattles(kTrueStart, 80);
     const scenes = [
       ['few', hashOf(sequence.slice(30, 37))],
-      ['one', hashOf(sequence.slice(30, 50))],
+      ['agree', hashOf(sequence.slice(30, 50))],
+      ['one', hashOf(`${kTrueStart}${sequence.slice(0, 12)}`)],
       ['slip', hashOf(`${sequence.slice(20, 26)}${sequence[26] === 'A' ? 'B' : 'A'}${sequence.slice(27, 50)}`)],
       ['first', ''],
     ];
