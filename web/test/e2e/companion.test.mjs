@@ -96,9 +96,14 @@ describe('the glance', () => {
       assert.equal(await letters(), agreedLetters(forecast), record);
       if (forecast.count <= 100) {
         assert.deepEqual(await page.locator('#stretches .ahead').allTextContents(), nativeStretches(record), record);
+        const lettersAgree = !agreedLetters(forecast).includes('?');
         const stretchesAgree = nativeStretches(record).every((text) => !text.includes('〜'));
-        const agree = !agreedLetters(forecast).includes('?') && stretchesAgree;
-        assert.equal(await page.locator('#standing').textContent(), agree ? 'どの候補でも予測は同じです' : '候補によって予測が分かれます', record);
+        const standing = !lettersAgree
+          ? '候補によって次の敵が分かれます'
+          : stretchesAgree
+            ? 'どの候補でも予測は同じです'
+            : '次の戦闘は同じ、2体組までの戦闘数は候補で違います';
+        assert.equal(await page.locator('#standing').textContent(), standing, record);
       }
     }
   });
