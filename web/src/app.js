@@ -9,6 +9,7 @@ import { commandLine, programRequest } from './query.js';
 import { addFormation, closeGroup, lastBattle, openGroup, withoutLastBattle } from './record.js';
 import { emptyState, hashFromState, loadStoredState, stateFromHash, storeState } from './state.js';
 import { bindTabs } from './tabs.js';
+import { keepUpToDate } from './update.js';
 import { clearProblem, showCount, showEcho, showInvalid, showNoCandidate, showPosition } from './view-answer.js';
 import { clearCandidates, receivedCandidates, showCandidates } from './view-candidates.js';
 import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
@@ -175,11 +176,7 @@ function start() {
       showOptions(state);
     }
   });
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {
-      // Without it the page still works; it only needs the network to load.
-    });
-  }
+  keepUpToDate();
 }
 
 start();
