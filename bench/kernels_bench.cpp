@@ -141,6 +141,42 @@ void forecastLiteral(benchmark::State& state) {
 BENCHMARK(forecastFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(forecastLiteral)->Unit(benchmark::kMillisecond);
 
+// --- glance ----------------------------------------------------------------
+
+// Every pair count (-a0): the glance's heaviest form, over every position as
+// a candidate (the empty record) and over a typical record's 19.
+PredictionOptions everyPairCount() {
+    PredictionOptions options;
+    options.showPairForecast = true;
+    options.pairMinimum = 0;
+    return options;
+}
+
+void glanceFast(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    PositionSet found;
+    findCandidates(parsed.pattern, found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidates(found, parsed.pattern.size, everyPairCount(), *scratch);
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+void glanceLiteral(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidatesLiteral(parsed.pattern, everyPairCount());
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+BENCHMARK_CAPTURE(glanceFast, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, aab, std::string("aab"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, every, std::string())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, every, std::string())->Unit(benchmark::kMillisecond);
+
 // --- report formatting -----------------------------------------------------
 
 void formatWriter(benchmark::State& state) {
@@ -164,7 +200,7 @@ void formatWriter(benchmark::State& state) {
             out.put(text::kPairPosition);
             out.putPosition(i + 40);
             out.put(text::kPairLetters);
-            writePairLetters(out, i + 40);
+            writePairLetters(out, pairWindowBits(i + 40));
             out.put('\n');
         }
         out.flush();

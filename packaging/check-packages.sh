@@ -3,6 +3,9 @@
 #   - the .deb passes lintian without an error, installs, runs, carries both
 #     manual pages, and removes cleanly (with dpkg when run as root, else
 #     unpacked into a scratch root);
+#   - its Japanese manual page, as man-db shows it in a Japanese UTF-8
+#     locale, has no stray half-width spaces (a line break in the page's
+#     source turns into one in the middle of Japanese text);
 #   - the zip unpacks to the Windows program, which under Wine writes the
 #     same report as the Linux program for the worked example (CR LF aside),
 #     and to text files with CR LF line ends.
@@ -45,6 +48,31 @@ else
   banner=${banner%%$'\n'*}
   [[ $banner == "skirmcast $version - "* ]] || fail "the unpacked program does not run: $banner"
 fi
+
+echo "== the Japanese manual page as man shows it"
+command -v man >/dev/null || fail "man is missing (apt-get install man-db)"
+# A locale of our own, so that the check needs no change to the system's.
+locales=$scratch/locales
+mkdir -p "$locales"
+localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >/dev/null 2>&1 || true
+[ "$(LOCPATH=$locales LC_ALL=ja_JP.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] ||
+  fail "cannot make the ja_JP.UTF-8 locale (apt-get install locales)"
+dpkg-deb -x "$deb" "$scratch/pages"
+japanese='[\p{Han}\p{Hiragana}\p{Katakana}ー（）「」・〜、。]'
+# At a terminal's width, and wide enough that no line is broken, so that a
+# space is seen wherever groff puts one.
+for width in 80 1000; do
+  shown=$scratch/man-$width.txt
+  LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=$width MANPAGER=cat \
+    man -L ja skirmcast >"$shown" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+  [ ! -s "$scratch/man.err" ] || fail "man warned at width $width: $(cat "$scratch/man.err")"
+  grep -q '^名前' "$shown" || fail "man did not show the Japanese page"
+  grep -q "skirmcast $version" "$shown" || fail "the Japanese page does not carry version $version"
+  # A space after a Japanese comma or full stop, or a single space between
+  # two Japanese characters (the report's columns, in the example, have more).
+  stray=$(LC_ALL=C.UTF-8 grep -noP "[、。] +|$japanese $japanese" "$shown" || true)
+  [ -z "$stray" ] || fail "stray spaces in the Japanese manual page at width $width:"$'\n'"$stray"
+done
 
 echo "== $zip"
 (cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
