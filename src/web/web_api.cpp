@@ -106,8 +106,22 @@ constexpr std::string_view kGlanceLayout =
 static_assert(layoutFields(kGlanceLayout) ==
               8 + kGlanceBattles * (1 + kNormalFormations) + (kPairWindow + 1) * 6);
 
+// The slip finding (SlipFinding) over the analysed record: the mismatch
+// level (1 or 2, 0 when nothing is that near), the near fits, the distinct
+// groups and those kept (likeliest first), and the number of battles at
+// skirmcast_slip_battles. A group's battles are 1-based, its positions
+// reduced; the second battle and formation, and groups past groupCount,
+// hold -1.
+constexpr std::string_view kSlipLayout =
+    "slip:1:mismatches,positions,groupTotal,groupCount,battleCount;"
+    "groups:32:battleA,battleB,broughtA,broughtB,count,initial,current";
+constexpr std::size_t kSlipGroupFields = 7;
+static_assert(layoutFields(kSlipLayout) == 5 + kMaxSlipGroups * kSlipGroupFields);
+
 std::vector<std::int32_t> analysis(kAnalysisFields, 0);
 std::vector<std::int32_t> glanceRecord;
+std::vector<std::int32_t> slipRecord;
+std::vector<std::int32_t> slipBattles;
 std::vector<std::int32_t> candidateRecords;
 WorkingStorage storage;
 PreparedRun prepared;
@@ -271,6 +285,8 @@ SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::ui
     std::fill(analysis.begin(), analysis.end(), 0);
     candidateRecords.clear();
     glanceRecord.clear();
+    slipRecord.clear();
+    slipBattles.clear();
     prepared = PreparedRun{};
     // Fresh storage for every analysis: the stages expect it zeroed.
     releaseStorage(storage, std::free);
@@ -358,6 +374,42 @@ SKIRMCAST_EXPORT(skirmcast_glance) const std::int32_t* skirmcastGlance() {
     return glanceRecord.data();
 }
 
+// The slip finding over the analysed record (kSlipLayout), or null unless
+// the analysis is ready and the record has a battle. Meant for a record
+// that nothing fits; with candidates it names the positions one battle off
+// besides them.
+SKIRMCAST_EXPORT(skirmcast_slip) const std::int32_t* skirmcastSlip() {
+    if (!ready() || prepared.pattern->size == 0) {
+        return nullptr;
+    }
+    PredictionScratch& scratch = storage.scratch->prediction;
+    findSlips(*prepared.pattern, scratch.slipWork, scratch.slip);
+    const SlipFinding& finding = scratch.slip;
+    slipBattles.clear();
+    finding.battles.forEach([](std::int32_t battle) { slipBattles.push_back(battle + 1); });
+    slipRecord.clear();
+    slipRecord.insert(slipRecord.end(), {finding.mismatches, finding.positions, finding.groupTotal, finding.groupCount,
+                                         static_cast<std::int32_t>(slipBattles.size())});
+    for (std::int32_t g = 0; g < kMaxSlipGroups; ++g) {
+        if (g >= finding.groupCount) {
+            slipRecord.insert(slipRecord.end(), kSlipGroupFields, -1);
+            continue;
+        }
+        const SlipGroup& group = finding.groups[static_cast<std::size_t>(g)];
+        const bool pair = finding.mismatches == 2;
+        slipRecord.insert(slipRecord.end(), {group.battles[0], pair ? group.battles[1] : -1, group.brought[0],
+                                             pair ? group.brought[1] : -1, group.count, group.initial,
+                                             group.current & 0xFFFF});
+    }
+    return slipRecord.data();
+}
+
+// The battles of the last slip finding (mismatches 1 only): ascending
+// 1-based numbers of every battle that, left open, brings near fits in.
+SKIRMCAST_EXPORT(skirmcast_slip_battles) const std::int32_t* skirmcastSlipBattles() {
+    return slipBattles.data();
+}
+
 // The upcoming-battle statistics over every candidate, as the report's table
 // shows them: returns the number of rows (0 when the report shows no
 // table); the rows are at skirmcast_tally_normal (4 a row) and
@@ -402,6 +454,9 @@ SKIRMCAST_EXPORT(skirmcast_candidate_layout) const char* skirmcastCandidateLayou
 }
 SKIRMCAST_EXPORT(skirmcast_glance_layout) const char* skirmcastGlanceLayout() {
     return kGlanceLayout.data();
+}
+SKIRMCAST_EXPORT(skirmcast_slip_layout) const char* skirmcastSlipLayout() {
+    return kSlipLayout.data();
 }
 
 // The analysis statuses' names, comma-separated, in the order of their values.

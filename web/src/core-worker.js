@@ -38,7 +38,18 @@ async function answer({ seq, request, withoutLast }) {
   const c = await core;
   const analysis = c.analyze(request.args, request.input);
   const slots = c.slots(analysis.slotCount);
-  let answer = { type: 'answer', seq, analysis, slots, diagnostic: null, listed: [], tally: null, glance: null, countWithoutLast: null };
+  let answer = {
+    type: 'answer',
+    seq,
+    analysis,
+    slots,
+    diagnostic: null,
+    listed: [],
+    tally: null,
+    glance: null,
+    slip: null,
+    countWithoutLast: null,
+  };
   // A malformed text is shown with the program's own diagnostic: its run is
   // quick and is the report as well.
   let run = null;
@@ -49,11 +60,13 @@ async function answer({ seq, request, withoutLast }) {
     const listed = c.candidates(0, kListedAtOnce);
     const tally = c.tally();
     const glance = c.glance();
+    // Where the record went wrong, only when nothing fits it.
+    const slip = analysis.candidateCount === 0 ? c.slip() : null;
     // When nothing fits, the last battle is the likely slip: how many would
     // fit without it. (Asked last: it replaces the core's analysis.)
     const countWithoutLast =
       analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
-    answer = { ...answer, listed, tally, glance, countWithoutLast };
+    answer = { ...answer, listed, tally, glance, slip, countWithoutLast };
   }
   // analysis.status === AnalysisStatus.help: the command line asked for the
   // help text, which the report below carries; there is nothing else to

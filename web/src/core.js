@@ -27,6 +27,10 @@ const kNeeded = {
     next: ['letter', 'normalA', 'normalB', 'normalC', 'normalD'],
     stretches: ['pairs', 'aheadMin', 'aheadMax', 'wipeCandidates', 'wipeMin', 'wipeMax'],
   },
+  slip: {
+    slip: ['mismatches', 'positions', 'groupTotal', 'groupCount', 'battleCount'],
+    groups: ['battleA', 'battleB', 'broughtA', 'broughtB', 'count', 'initial', 'current'],
+  },
 };
 
 function mismatch(what) {
@@ -81,6 +85,7 @@ class Core {
       analysis: parseLayout(this.#text(exports.skirmcast_analysis_layout()), kNeeded.analysis),
       candidate: parseLayout(this.#text(exports.skirmcast_candidate_layout()), kNeeded.candidate),
       glance: parseLayout(this.#text(exports.skirmcast_glance_layout()), kNeeded.glance),
+      slip: parseLayout(this.#text(exports.skirmcast_slip_layout()), kNeeded.slip),
     };
   }
 
@@ -237,6 +242,43 @@ class Core {
       next,
       pairFrom: head('pairFrom'),
       stretches,
+    };
+  }
+
+  // Where the record most likely went wrong, or null unless the analysis is
+  // ready and the record has a battle. mismatches: 1 when positions fit
+  // every battle but one, else 2 when some fit all but two, else 0;
+  // positions: how many fit that nearly; battles (mismatches 1 only): the
+  // ascending 1-based numbers of every battle that, left open ("."), lets
+  // such positions fit; groups, likeliest first (more positions, then the
+  // later battle): the battles that differ, the normal formation (0..3)
+  // the sequence brought in each, how many positions, and the first of them
+  // with its current position; groupTotal: the groups before the likeliest
+  // were kept. Meant for a record nothing fits: with candidates, it names
+  // the positions one battle off besides them.
+  slip() {
+    const pointer = this.#x.skirmcast_slip();
+    if (pointer === 0) {
+      return null;
+    }
+    const layout = this.#layouts.slip;
+    const field = recordReader(layout, this.#int32s(pointer, layout.size));
+    const head = (name) => field('slip', name);
+    const mismatches = head('mismatches');
+    const differing = mismatches === 2 ? ['A', 'B'] : ['A'];
+    const groups = Array.from({ length: head('groupCount') }, (_, g) => ({
+      battles: differing.map((which) => field('groups', `battle${which}`, g)),
+      brought: differing.map((which) => field('groups', `brought${which}`, g)),
+      count: field('groups', 'count', g),
+      initial: field('groups', 'initial', g),
+      current: field('groups', 'current', g),
+    }));
+    return {
+      mismatches,
+      positions: head('positions'),
+      battles: Array.from(this.#int32s(this.#x.skirmcast_slip_battles(), head('battleCount'))),
+      groups,
+      groupTotal: head('groupTotal'),
     };
   }
 
