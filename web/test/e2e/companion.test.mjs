@@ -279,10 +279,11 @@ describe('accessibility', () => {
 
 describe('a look at it as a player mid-run', () => {
   test('screenshots at phone, landscape and desktop size, light and dark', async () => {
-    const sequence = trueBattles(kTrueStart, 60);
+    const sequence = trueBattles(kTrueStart, 80);
     const scenes = [
       ['few', hashOf(sequence.slice(30, 37))],
-      ['one', hashOf(sequence.slice(30, 50))],
+      ['agree', hashOf(sequence.slice(30, 50))],
+      ['one', hashOf(`${kTrueStart}${sequence.slice(0, 12)}`)],
       ['slip', hashOf(`${sequence.slice(20, 26)}${sequence[26] === 'A' ? 'B' : 'A'}${sequence.slice(27, 50)}`)],
       ['first', ''],
     ];
