@@ -26,7 +26,10 @@ after(async () => {
 let visits = 0;
 async function fresh(hash = '') {
   await page.goto(served.base);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    sessionStorage.clear();
+  });
   visits += 1;
   await page.goto(`${served.base}?visit=${visits}${hash}`);
   await settled(page);
