@@ -119,7 +119,9 @@ bool ConsoleSink::sync() {
 }
 
 bool ConsoleSink::writeIn(unsigned codePage, std::string& pending, const char* data, std::size_t size, bool all) {
-    pending.append(data, size);
+    if (size != 0) {
+        pending.append(data, size);
+    }
     const std::size_t whole = all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size());
     bool ok = true;
     // In slices: a console takes only so much in one call.
