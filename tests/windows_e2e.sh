@@ -56,6 +56,7 @@ command -v script >/dev/null || { echo "windows_e2e.sh: script (util-linux) is m
 console=$(mktemp -d)
 trap '"$wineserver" -k || true; rm -rf "$console"' EXIT
 mkfifo "$console/keys"
+: >"$console/screen"
 exec 3<>"$console/keys"
 LC_ALL=C.UTF-8 LANG=C.UTF-8 script -qfec "$wine build/windows/skirmcast.exe -m 1 -b 0" /dev/null \
   <&3 >"$console/screen" 2>&1 &
@@ -93,4 +94,14 @@ if kill -0 "$session" 2>/dev/null; then
   exit 1
 fi
 wait "$session"
-echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter"
+
+# Started from cmd, the console is cmd's too: no waiting, nothing to press.
+LC_ALL=C.UTF-8 LANG=C.UTF-8 timeout 120 script -qfec "$wine cmd /c 'build\windows\skirmcast.exe' -m 1 -b 0 AAB" \
+  /dev/null </dev/null >"$console/screen" 2>&1 ||
+  { echo "windows_e2e.sh: run from cmd, the program did not end by itself" >&2; screen >&2; exit 1; }
+screen | grep -qF "候補数: 2265件" || { echo "windows_e2e.sh: run from cmd, no report" >&2; screen >&2; exit 1; }
+if screen | grep -qF "Enter キー"; then
+  echo "windows_e2e.sh: run from cmd, the program asked for Enter" >&2
+  exit 1
+fi
+echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter; from cmd it did not wait"
