@@ -104,4 +104,17 @@ if screen | grep -qF "Enter キー"; then
   echo "windows_e2e.sh: run from cmd, the program asked for Enter" >&2
   exit 1
 fi
-echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter; from cmd it did not wait"
+
+# The user's own bytes in a console: a pattern typed in the system's code
+# page (932 in a Japanese locale) comes back as typed, caret under the bad
+# character, while the program's texts come through as UTF-8.
+localedef -i ja_JP -f UTF-8 "$console/ja_JP.UTF-8" >/dev/null 2>&1 || true
+[ "$(LOCPATH=$console LC_ALL=ja_JP.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] ||
+  { echo "windows_e2e.sh: cannot make the ja_JP.UTF-8 locale (apt-get install locales)" >&2; exit 1; }
+LOCPATH=$console LC_ALL=ja_JP.UTF-8 timeout 120 script -qfec "$wine cmd /c 'build\windows\skirmcast.exe' AAあB" \
+  /dev/null </dev/null >"$console/screen" 2>&1 || true
+shown=$(screen | tr -d '\r')
+[[ $shown == *$'敵出現パターン文字列が不正です\nAAあB\n  ^'* ]] ||
+  { echo "windows_e2e.sh: the console did not show the typed pattern as typed" >&2; screen >&2; exit 1; }
+echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter;"
+echo "windows_e2e.sh: from cmd it did not wait; a typed pattern came back as typed"
