@@ -51,9 +51,10 @@ describe('recording battles', () => {
       assert.equal(await report(), expected, battles.slice(0, n));
     }
     assert.equal(await page.getByTestId('pattern').inputValue(), battles);
-    assert.match(await page.locator('#position').textContent(), /現在乱数位置: 0B99h/);
-    // The candidate list and the table, as the page draws them.
-    assert.match(await page.locator('#candidates').textContent(), /No\.1  現在乱数位置: 0B99h  初期乱数位置: 0B8Dh/);
+    assert.match(await page.locator('#position').textContent(), /現在乱数位置: 0B99h初期乱数位置: 0B8Dh/);
+    // The sole candidate's positions are in the glance; the list does not
+    // repeat them. The table, as the page draws it.
+    assert.doesNotMatch(await page.locator('#view-candidates').textContent(), /0B99h/);
     await page.getByRole('tab', { name: '今後の敵出現予測' }).click();
     const firstRow = await page.locator('#tally tbody tr').first().locator('td').allTextContents();
     assert.deepEqual(firstRow, ['0', '0', '1', '0', '1', '0']);
@@ -108,19 +109,17 @@ describe('when the record goes wrong', () => {
     assert.equal(await page.getByTestId('pattern').inputValue(), 'AAXB');
   });
 
-  test('when nothing fits, the last battle is pointed out and undone in one tap', async () => {
+  test('when nothing fits, the slip box comes, and goes with the answer it described', async () => {
     await fresh();
     await tap(page, ['A', 'C', 'C', 'C', 'A', 'C', 'A', 'C', 'A', 'C', 'D', 'A', 'D']);
     await settled(page);
     assert.equal(await count(), '0');
-    const hint = await page.locator('#problem').textContent();
-    assert.match(hint, /当てはまる乱数位置がありません/);
-    assert.match(hint, /13戦目「D」/);
-    assert.match(hint, /候補は4件/);
-    await page.locator('#problem').getByRole('button').click();
+    assert.equal(await page.locator('#standing').textContent(), '当てはまる乱数位置がありません');
+    assert.doesNotMatch(await page.getByTestId('slip').textContent(), /候補は0件/);
+    await page.getByTestId('undo').click();
     await settled(page);
     assert.equal(await count(), '4');
-    assert.equal(await page.locator('#problem').isVisible(), false);
+    assert.equal(await page.getByTestId('slip').count(), 0);
   });
 });
 
@@ -130,7 +129,7 @@ describe('options, the address and the report', () => {
     assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAAB']));
     assert.equal(await page.locator('#opt-a').inputValue(), '4');
     assert.equal(await page.locator('#opt-a-on').isChecked(), true);
-    assert.match(await page.locator('#candidates').textContent(), /2体組4回あと66回戦闘後に出現乱数位置: 0BDBh、パターン: A, B, A, B, B, B全滅後0回戦闘後に出現/);
+    assert.match(await page.locator('#candidates').textContent(), /2体組4回あと66回戦闘後に出現乱数位置: 0BDBh、パターン: A, B, A, B, B, B全滅後次の戦闘から出現/);
 
     await tap(page, 'A');
     await settled(page);
@@ -189,10 +188,14 @@ describe('options, the address and the report', () => {
     assert.equal(shown.split('\n').length - 1, 2000);
     assert.ok(nativeReport(['-m', '65536', '-b', '65536', '-a0', '']).startsWith(shown));
     assert.match(await page.locator('#report-note').textContent(), /最初の2,000行/);
+    // An empty record lists nothing (every position fits); one battle lists
+    // a page at a time.
+    assert.equal(await page.locator('#candidates > li').count(), 0);
+    await fresh('#p=A&m=65536&b=65536&a=0');
     await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 10);
     await page.getByRole('button', { name: 'さらに表示' }).first().click();
     await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 20);
-    assert.match(await page.locator('#candidates > li').nth(19).textContent(), /^No\.20  現在乱数位置: 0013h/);
+    assert.match(await page.locator('#candidates > li').nth(19).textContent(), /^No\.20  現在乱数位置: 0047h/);
   });
 });
 
@@ -204,7 +207,7 @@ describe('a look at it', () => {
     await fresh('#p=aabac.%5Bbc%5Da&m=3&b=10&a=3');
     await page.getByRole('tab', { name: '今後の敵出現予測' }).click();
     await screenshot(page, 'phone-forecast');
-    await page.getByTestId('pattern').fill('AA[B');
+    await page.getByTestId('pattern').fill('AAXB');
     await settled(page);
     await screenshot(page, 'phone-malformed');
     await page.emulateMedia({ colorScheme: 'dark' });
