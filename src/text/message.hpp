@@ -16,9 +16,10 @@
 
 namespace skirmcast::text {
 
-// Is the Shift_JIS bytes, so that whatever takes the program's exact bytes
-// (a comparison in a test, a fuzz check) reads it as before; a Writer picks
-// the form its stream was set up for.
+// A view of the Shift_JIS bytes, so that whatever wants the program's exact
+// bytes (a comparison in a test, a fuzz check) reads a text as before; the
+// UTF-8 form rides along, and a Writer picks the form its stream was set up
+// for.
 struct Message : std::string_view {
     std::string_view utf8;
 };
@@ -121,7 +122,7 @@ constexpr void decode(std::string_view sjis, Emit emit) {
 template <std::size_t N>
 struct Literal {
     char bytes[N];
-    consteval Literal(const char (&text)[N]) {  // NOLINT: implicit on purpose
+    consteval Literal(const char (&text)[N]) {  // implicit: message<"..."> takes a plain literal
         std::copy(text, text + N, bytes);
     }
     constexpr std::string_view view() const { return {bytes, N - 1}; }
