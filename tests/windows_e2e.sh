@@ -105,6 +105,18 @@ if screen | grep -qF "Enter キー"; then
   exit 1
 fi
 
+# A report of many batches through the console: a character cut between two
+# of the writer's batches must still arrive whole. Wine's console draws some
+# spaces as cursor moves, so spaces are left out of the comparison; the
+# reference is the Linux build's exact bytes, converted by iconv.
+LC_ALL=C.UTF-8 LANG=C.UTF-8 timeout 300 script -qfec "$wine cmd /c 'build\windows\skirmcast.exe' -m 400 -a aab" \
+  /dev/null </dev/null >"$console/screen" 2>&1 ||
+  { echo "windows_e2e.sh: a long report to the console did not end" >&2; exit 1; }
+build/release/skirmcast -m 400 -a aab | iconv -f CP932 -t UTF-8 | tr -d ' ' >"$console/expected"
+[ "$(wc -c <"$console/expected")" -gt 100000 ] || { echo "windows_e2e.sh: the long report is too short" >&2; exit 1; }
+screen | tr -d '\r ' | cmp - "$console/expected" >/dev/null ||
+  { echo "windows_e2e.sh: a long report reached the console changed" >&2; exit 1; }
+
 # The user's own bytes in a console: a pattern typed in the system's code
 # page (932 in a Japanese locale) comes back as typed, caret under the bad
 # character, while the program's texts come through as UTF-8.
@@ -117,4 +129,4 @@ shown=$(screen | tr -d '\r')
 [[ $shown == *$'敵出現パターン文字列が不正です\nAAあB\n  ^'* ]] ||
   { echo "windows_e2e.sh: the console did not show the typed pattern as typed" >&2; screen >&2; exit 1; }
 echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter;"
-echo "windows_e2e.sh: from cmd it did not wait; a typed pattern came back as typed"
+echo "windows_e2e.sh: from cmd it did not wait; a long report came whole; a typed pattern came back as typed"
