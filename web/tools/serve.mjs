@@ -9,16 +9,19 @@
 //   last-modified   only a Last-Modified date: browsers guess a freshness
 //                   from the file's age
 // Every mode answers If-Modified-Since and If-None-Match with 304.
+// --gzip compresses text and the module for browsers that accept it, as
+// most static hosts do.
 //
 // startServer() is the same for the tests, in-process; the server it
 // returns can swap the folder it serves (server.serve(folder)), as a
 // deploy does.
 
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -32,6 +35,8 @@ const kTypes = {
   '.json': 'application/json',
   '.txt': 'text/plain; charset=utf-8',
 };
+
+const kCompressed = /^(text\/|application\/(wasm|json|manifest\+json)|image\/svg)/;
 
 function cacheHeaders(mode, stat) {
   const headers = { 'last-modified': stat.mtime.toUTCString() };
@@ -51,7 +56,7 @@ function unchanged(request, headers) {
   return Number.isFinite(since) && Date.parse(headers['last-modified']) <= since;
 }
 
-export function startServer(folder, port = 0, { cache = 'no-cache' } = {}) {
+export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false } = {}) {
   if (!/^(no-cache|last-modified|max-age=\d+)$/.test(cache)) {
     throw new Error(`serve: unknown cache mode ${cache}`);
   }
@@ -77,11 +82,14 @@ export function startServer(folder, port = 0, { cache = 'no-cache' } = {}) {
       response.end();
       return;
     }
-    response.writeHead(200, {
-      ...headers,
-      'content-type': kTypes[extname(file)] ?? 'application/octet-stream',
-      'content-length': stat.size,
-    });
+    const type = kTypes[extname(file)] ?? 'application/octet-stream';
+    if (gzip && kCompressed.test(type) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const body = gzipSync(readFileSync(file));
+      response.writeHead(200, { ...headers, 'content-type': type, 'content-encoding': 'gzip', 'content-length': body.length, vary: 'accept-encoding' });
+      response.end(request.method === 'HEAD' ? undefined : body);
+      return;
+    }
+    response.writeHead(200, { ...headers, 'content-type': type, 'content-length': stat.size });
     if (request.method === 'HEAD') {
       response.end();
     } else {
@@ -99,16 +107,16 @@ export function startServer(folder, port = 0, { cache = 'no-cache' } = {}) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const { values, positionals } = parseArgs({ allowPositionals: true, options: { cache: { type: 'string' } } });
+  const { values, positionals } = parseArgs({ allowPositionals: true, options: { cache: { type: 'string' }, gzip: { type: 'boolean' } } });
   const [folder, port = '8080'] = positionals;
   if (!folder) {
-    console.error('usage: node serve.mjs FOLDER [PORT] [--cache no-cache|max-age=N|last-modified]');
+    console.error('usage: node serve.mjs FOLDER [PORT] [--cache no-cache|max-age=N|last-modified] [--gzip]');
     process.exit(2);
   }
   if (!statSync(join(folder, 'index.html'), { throwIfNoEntry: false })) {
     console.error(`serve: ${folder} holds no index.html; build the page first (cmake --workflow --preset web)`);
     process.exit(1);
   }
-  const server = await startServer(folder, Number(port), { cache: values.cache });
+  const server = await startServer(folder, Number(port), { cache: values.cache, gzip: values.gzip });
   console.log(`skirmcast page: http://127.0.0.1:${server.address().port}/`);
 }
