@@ -16,14 +16,15 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-// Straight from the host, past any HTTP cache, and checked.
-async function fetchVerified(name, digest) {
+// Straight from the host, past any HTTP cache, and checked. (The module's
+// compressed copy has two accepted forms: some hosts unpack it.)
+async function fetchVerified(name, digests) {
   const response = await fetch(name, { cache: 'reload', credentials: 'same-origin' });
   if (!response.ok) {
     throw new Error(`${name}: HTTP ${response.status}`);
   }
   const body = await response.arrayBuffer();
-  if (hex(await crypto.subtle.digest('SHA-256', body)) !== digest) {
+  if (!digests.includes(hex(await crypto.subtle.digest('SHA-256', body)))) {
     throw new Error(`${name} is not the file of this build`);
   }
   // A fresh response: one that came through a redirect cannot answer a

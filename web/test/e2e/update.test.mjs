@@ -57,7 +57,9 @@ function makeBuild(mark) {
   writeFileSync(module, Buffer.concat([readFileSync(needBuilt(kModule, kBuildPage)), customSection(mark)]));
   execFileSync(process.execPath, [kBuildTool, '--pages', pages, '--module', module, '--out', out], { stdio: 'ignore' });
   const digests = {};
-  for (const name of readdirSync(out).filter((file) => file !== 'sw.js')) {
+  // Not skirmcast.wasm: the module as built, for tools; the page loads its
+  // compressed copy.
+  for (const name of readdirSync(out).filter((file) => file !== 'sw.js' && file !== 'skirmcast.wasm')) {
     digests[name] = createHash('sha256').update(readFileSync(join(out, name))).digest('hex');
   }
   return { mark, folder: out, digests };
@@ -193,7 +195,7 @@ describe('a new build reaches the player', () => {
         // The new code and module, the old worker still.
         ['old worker, new files', mixed('half-b', two, one, ['sw.js'])],
         // Everything new but the module.
-        ['all but the module', mixed('half-c', two, one, ['skirmcast.wasm'])],
+        ['all but the module', mixed('half-c', two, one, ['skirmcast.wasm.gz'])],
       ];
       for (const [what, folder] of halfway) {
         server.serve(folder);
