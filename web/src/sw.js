@@ -7,7 +7,9 @@
 //
 // A new version does not take over by itself: the page asks it to once the
 // page has everything it loads (see update.js), so that a page never runs
-// with files of two builds.
+// with files of two builds. A page loaded while a new version is being
+// stored or waits (a reload soon after a deploy) is given the new version
+// whole, and that version then takes over.
 
 const kStore = 'skirmcast-__BUILD__';
 const kFiles = __FILES__;
@@ -52,8 +54,57 @@ self.addEventListener('install', (event) => {
 self.addEventListener('message', (event) => {
   if (event.data === 'take-over') {
     self.skipWaiting();
+  } else if (event.data === 'store') {
+    event.ports[0]?.postMessage(kStore);
+  } else if (event.data === 'store-of-page') {
+    event.ports[0]?.postMessage(pageStores.get(event.source?.id) ?? kStore);
   }
 });
+
+// How long a page's load may wait for a new version still being stored.
+const kWaitForInstall = 5000;
+
+const timeout = (ms) => new Promise((done) => setTimeout(done, ms, null));
+
+// The store of a newer version that has stored and checked every file and
+// waits to take over, or null. One still installing is waited for, a while.
+async function newerStore() {
+  const installing = self.registration.installing;
+  if (installing) {
+    await Promise.race([
+      new Promise((done) => installing.addEventListener('statechange', () => installing.state !== 'installing' && done())),
+      timeout(kWaitForInstall),
+    ]);
+  }
+  const waiting = self.registration.waiting;
+  if (!waiting) {
+    return null;
+  }
+  const channel = new MessageChannel();
+  const answer = new Promise((done) => {
+    channel.port1.onmessage = ({ data }) => done(data);
+  });
+  waiting.postMessage('store', [channel.port2]);
+  return Promise.race([answer, timeout(1000)]);
+}
+
+// Pages given a newer version's store, by client id: until that version
+// takes over, everything such a page asks for comes from the same store.
+const pageStores = new Map();
+
+async function navigation(event) {
+  // Without the new page's id its later requests could not be told apart.
+  const newer = event.resultingClientId ? await newerStore().catch(() => null) : null;
+  if (newer && (await caches.has(newer))) {
+    pageStores.set(event.resultingClientId, newer);
+    self.registration.waiting?.postMessage('take-over');
+    const page = await caches.match('./', { cacheName: newer });
+    if (page) {
+      return page;
+    }
+  }
+  return (await caches.match('./', { cacheName: kStore })) ?? fetch(event.request);
+}
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(
@@ -72,9 +123,10 @@ self.addEventListener('fetch', (event) => {
     return;
   }
   // The address's fragment never reaches here; the page is one document.
-  const lookup =
-    request.mode === 'navigate'
-      ? caches.match('./', { cacheName: kStore })
-      : caches.match(request, { cacheName: kStore, ignoreSearch: true });
-  event.respondWith(lookup.then((cached) => cached ?? fetch(request)));
+  if (request.mode === 'navigate') {
+    event.respondWith(navigation(event));
+    return;
+  }
+  const store = pageStores.get(event.clientId) ?? kStore;
+  event.respondWith(caches.match(request, { cacheName: store, ignoreSearch: true }).then((cached) => cached ?? fetch(request)));
 });

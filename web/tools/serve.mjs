@@ -14,7 +14,7 @@
 //
 // startServer() is the same for the tests, in-process; the server it
 // returns can swap the folder it serves (server.serve(folder)), as a
-// deploy does.
+// deploy does, and hold a file back (server.hold(path)).
 
 import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -61,7 +61,13 @@ export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false
     throw new Error(`serve: unknown cache mode ${cache}`);
   }
   let root = resolve(folder);
-  const server = createServer((request, response) => {
+  const held = new Map(); // path → { arrived, released }
+  const server = createServer(async (request, response) => {
+    const hold = held.get(new URL(request.url, 'http://localhost').pathname);
+    if (hold) {
+      hold.arrive();
+      await hold.released;
+    }
     let file = root;
     let stat = null;
     try {
@@ -99,6 +105,21 @@ export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false
   // A deploy: every request from now on is answered from this folder.
   server.serve = (next) => {
     root = resolve(next);
+  };
+  // A slow file, for the tests: its requests wait until release() is
+  // called; arrived settles when the first one comes.
+  server.hold = (path) => {
+    const hold = {};
+    hold.arrived = new Promise((done) => (hold.arrive = done));
+    hold.released = new Promise((done) => (hold.release = done));
+    held.set(path, hold);
+    return {
+      arrived: hold.arrived,
+      release: () => {
+        held.delete(path);
+        hold.release();
+      },
+    };
   };
   return new Promise((ready, fail) => {
     server.once('error', fail);

@@ -147,6 +147,17 @@ async function installConcluded(page) {
   });
 }
 
+// After the first reload the new version is offered, or already runs (a
+// check the browser made meanwhile may have stored it before that load).
+async function offeredOrRunning(page, build) {
+  await page.waitForFunction(
+    (mark) => document.querySelector('[data-testid="update"]') !== null || document.lastChild?.data?.trim() === mark,
+    build.mark,
+  );
+  const { offered } = await holding(page);
+  assert.ok(offered === null || offered === '新しい版があります更新する', offered);
+}
+
 async function visit(page, load) {
   await load();
   await settled(page);
@@ -167,8 +178,7 @@ describe('a new build reaches the player', () => {
         server.serve(two.folder);
         await visit(page, () => page.reload());
         // The new version takes over once this page is loaded, and says so.
-        await page.getByTestId('update').waitFor();
-        assert.equal((await holding(page)).offered, '新しい版があります更新する');
+        await offeredOrRunning(page, two);
         await visit(page, () => page.reload());
         const held = await holding(page);
         assertWhole(held, two, 'second reload');
@@ -181,6 +191,34 @@ describe('a new build reaches the player', () => {
       }
     });
   }
+
+  test('a reload while the new version is still being stored brings it whole', async () => {
+    const server = await startServer(one.folder, 0, { cache: 'max-age=600' });
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    const { context, page, problems } = await openBrowser();
+    try {
+      await visit(page, () => page.goto(`${base}#p=CBCDA`));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+
+      server.serve(two.folder);
+      const module = server.hold('/skirmcast.wasm.gz');
+      await visit(page, () => page.reload());
+      // The new version is being stored: the player reloads; it arrives.
+      await module.arrived;
+      const reloading = visit(page, () => page.reload());
+      await page.waitForTimeout(500);
+      module.release();
+      await reloading;
+      await page.waitForFunction(async () => (await caches.keys()).length === 1);
+      const held = await holding(page);
+      assertWhole(held, two, 'the second reload');
+      assert.equal(held.offered, null, 'the page runs the new version already');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      server.close();
+    }
+  });
 
   test('a deploy caught halfway never mixes two builds, and once done arrives whole', async () => {
     const server = await startServer(one.folder, 0, { cache: 'no-cache' });
@@ -210,7 +248,7 @@ describe('a new build reaches the player', () => {
 
       server.serve(two.folder);
       await visit(page, () => page.reload());
-      await page.getByTestId('update').waitFor();
+      await offeredOrRunning(page, two);
       await visit(page, () => page.reload());
       assertWhole(await holding(page), two, 'after the deploy');
       assert.deepEqual(problems, []);
