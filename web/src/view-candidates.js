@@ -4,6 +4,7 @@
 
 import { byId, el } from './dom.js';
 import { hexPosition, stretchLetters } from './format.js';
+import { whenIdle } from './idle.js';
 
 function stretchLine(label, stretch, wipe) {
   return el(
@@ -36,11 +37,11 @@ function candidateItem(candidate) {
 // idle moment, so that a tap never waits for candidates out of sight.
 const kDrawnAtOnce = 3;
 let waiting = [];
-let idle = 0;
+let cancelIdle = () => {};
 let received = 0;
 
 function drawWaiting() {
-  cancelIdleCallback(idle);
+  cancelIdle();
   byId('candidates').append(...waiting.map(candidateItem));
   waiting = [];
 }
@@ -53,12 +54,12 @@ export function showCandidates(listed, { total, limit }, append = false) {
     drawWaiting();
     list.append(...listed.map(candidateItem));
   } else {
-    cancelIdleCallback(idle);
+    cancelIdle();
     received = 0;
     waiting = listed.slice(kDrawnAtOnce);
     list.replaceChildren(...listed.slice(0, kDrawnAtOnce).map(candidateItem));
     if (waiting.length > 0) {
-      idle = requestIdleCallback(drawWaiting, { timeout: 250 });
+      cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
     }
   }
   received += listed.length;
@@ -72,7 +73,7 @@ export function showCandidates(listed, { total, limit }, append = false) {
 }
 
 export function clearCandidates() {
-  cancelIdleCallback(idle);
+  cancelIdle();
   waiting = [];
   received = 0;
   byId('candidates').replaceChildren();

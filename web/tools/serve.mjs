@@ -3,7 +3,8 @@
 //
 //   node serve.mjs FOLDER [PORT]     (port 0 picks a free one)
 //
-// startServer() is the same for the tests, in-process.
+// startServer() is the same for the tests, in-process; their intercept
+// answers a request itself when it returns true.
 
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -23,9 +24,12 @@ const kTypes = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-export function startServer(folder, port = 0) {
+export function startServer(folder, port = 0, { intercept = null } = {}) {
   const root = resolve(folder);
   const server = createServer((request, response) => {
+    if (intercept?.(request, response, root)) {
+      return;
+    }
     let file = root;
     let stat = null;
     try {
