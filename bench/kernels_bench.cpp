@@ -141,6 +141,92 @@ void forecastLiteral(benchmark::State& state) {
 BENCHMARK(forecastFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(forecastLiteral)->Unit(benchmark::kMillisecond);
 
+// --- slip finder -------------------------------------------------------------
+
+// The formations drawn from 1234h, with one battle in the middle written as
+// the next letter: no position fits, one fits all but that battle.
+std::string slippedRecord(std::int32_t length) {
+    std::string text;
+    for (std::int32_t j = 0; j < length; ++j) {
+        std::int32_t formation = normalFormation(drawValue(0x1234 + j));
+        if (j == length / 2) {
+            formation = (formation + 1) % kNormalFormations;
+        }
+        text += static_cast<char>('A' + formation);
+    }
+    return text;
+}
+
+const std::string kSlipped150 = slippedRecord(150);
+const std::string kSlipped1000 = slippedRecord(1000);
+const std::string kSlipped65536 = slippedRecord(65536);
+// Every position one battle off: the most near fits there can be.
+const std::string kNothingAdmitted = "[]";
+
+void slipFast(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    auto scratch = std::make_unique<SlipScratch>();
+    auto finding = std::make_unique<SlipFinding>();
+    for (auto _ : state) {
+        findSlips(parsed.pattern, *scratch, *finding);
+        benchmark::DoNotOptimize(finding->groups.data());
+    }
+}
+
+void slipLiteral(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    auto finding = std::make_unique<SlipFinding>();
+    for (auto _ : state) {
+        findSlipsLiteral(parsed.pattern, *finding);
+        benchmark::DoNotOptimize(finding->groups.data());
+    }
+}
+
+BENCHMARK_CAPTURE(slipFast, slipped150, kSlipped150)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipLiteral, slipped150, kSlipped150)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipFast, slipped1000, kSlipped1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipLiteral, slipped1000, kSlipped1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipFast, slipped65536, kSlipped65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipLiteral, slipped65536, kSlipped65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipFast, nothingAdmitted, kNothingAdmitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(slipLiteral, nothingAdmitted, kNothingAdmitted)->Unit(benchmark::kMicrosecond);
+
+// --- glance ----------------------------------------------------------------
+
+// Every pair count (-a0): the glance's heaviest form, over every position as
+// a candidate (the empty record) and over a typical record's 19.
+PredictionOptions everyPairCount() {
+    PredictionOptions options;
+    options.showPairForecast = true;
+    options.pairMinimum = 0;
+    return options;
+}
+
+void glanceFast(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    PositionSet found;
+    findCandidates(parsed.pattern, found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidates(found, parsed.pattern.size, everyPairCount(), *scratch);
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+void glanceLiteral(benchmark::State& state, const std::string& text) {
+    const ParsedPattern parsed(text);
+    for (auto _ : state) {
+        const Glance glance = summarizeCandidatesLiteral(parsed.pattern, everyPairCount());
+        benchmark::DoNotOptimize(glance.stretches.data());
+    }
+}
+
+BENCHMARK_CAPTURE(glanceFast, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, typical, kTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, aab, std::string("aab"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceFast, every, std::string())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(glanceLiteral, every, std::string())->Unit(benchmark::kMillisecond);
+
 // --- report formatting -----------------------------------------------------
 
 void formatWriter(benchmark::State& state) {
@@ -164,7 +250,7 @@ void formatWriter(benchmark::State& state) {
             out.put(text::kPairPosition);
             out.putPosition(i + 40);
             out.put(text::kPairLetters);
-            writePairLetters(out, i + 40);
+            writePairLetters(out, pairWindowBits(i + 40));
             out.put('\n');
         }
         out.flush();

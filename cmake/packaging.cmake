@@ -2,26 +2,42 @@
 #   - Linux: the program and both manual pages (English, Japanese); with
 #     SKIRMCAST_DEBIAN_PACKAGE the layout of a Debian package (compressed
 #     manual pages, copyright and changelog under share/doc/skirmcast);
-#   - Windows: a zip with the program, the license, the English README and
-#     the Japanese guide, as text files Notepad shows as they are.
+#   - Windows: a zip with the program (carrying its version details and the
+#     page's icon), the license and the guides written for Windows users, in
+#     Japanese and in English, as text files Notepad shows as they are.
 option(SKIRMCAST_DEBIAN_PACKAGE "Install in the layout of a Debian package" OFF)
 
-set(SKIRMCAST_MAINTAINER "the skirmcast authors <skirmcast@example.org>")
+set(SKIRMCAST_VENDOR "the skirmcast authors")
+set(SKIRMCAST_MAINTAINER "${SKIRMCAST_VENDOR} <skirmcast@example.org>")
 set(SKIRMCAST_SUMMARY "forecasts battles from a game's battle random sequence")
 
 if(WIN32)
+  # The version details and the icon, from the project's version, the
+  # license's copyright line and the page's icon.
+  enable_language(RC)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SKIRMCAST_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+  set(SKIRMCAST_ICON ${PROJECT_SOURCE_DIR}/web/src/icon-192.png)
+  file(SIZE ${SKIRMCAST_ICON} SKIRMCAST_ICON_SIZE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SKIRMCAST_ICON} ${PROJECT_SOURCE_DIR}/LICENSE)
+  configure_file(packaging/windows/skirmcast.rc.in skirmcast.rc @ONLY)
+  target_sources(skirmcast PRIVATE ${PROJECT_BINARY_DIR}/skirmcast.rc)
+
   set(texts ${PROJECT_BINARY_DIR}/package-texts)
   set(windows_texts)
-  foreach(entry "LICENSE=LICENSE.txt=OFF" "README.md=README.txt=ON" "README.ja.md=README.ja.txt=ON")
+  configure_file(packaging/windows/README.txt.in ${texts}/source/README.txt @ONLY)
+  configure_file(packaging/windows/README.ja.txt.in ${texts}/source/README.ja.txt @ONLY)
+  foreach(entry "LICENSE=LICENSE.txt=OFF" "${texts}/source/README.txt=README.txt=ON"
+                "${texts}/source/README.ja.txt=README.ja.txt=ON")
     string(REPLACE "=" ";" entry "${entry}")
     list(GET entry 0 source)
     list(GET entry 1 target)
     list(GET entry 2 bom)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     add_custom_command(
       OUTPUT ${texts}/${target}
-      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source} -DOUT=${texts}/${target} -DBOM=${bom}
+      COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${texts}/${target} -DBOM=${bom}
               -P ${PROJECT_SOURCE_DIR}/cmake/windows-text.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/windows-text.cmake
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/windows-text.cmake
       VERBATIM)
     list(APPEND windows_texts ${texts}/${target})
   endforeach()
@@ -87,7 +103,7 @@ battles. Its texts are in Japanese, written in Shift_JIS.")
 endif()
 
 set(CPACK_PACKAGE_NAME skirmcast)
-set(CPACK_PACKAGE_VENDOR "the skirmcast authors")
+set(CPACK_PACKAGE_VENDOR "${SKIRMCAST_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SKIRMCAST_SUMMARY}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

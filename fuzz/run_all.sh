@@ -16,7 +16,11 @@ for target in command_line pattern run; do
       -artifact_prefix="$scratch/" -print_final_stats=1 "$scratch/$target" "fuzz/corpus/$target" \
       >"$scratch/$target.log" 2>&1; then
     tail -n 40 "$scratch/$target.log"
-    echo "fuzz target $target found a failing input" >&2
+    # The scratch folder goes on exit; the failing inputs must not go with it.
+    kept=build/fuzz/findings
+    mkdir -p "$kept"
+    cp "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$scratch"/oom-* "$kept"/ 2>/dev/null || true
+    echo "fuzz target $target found a failing input (kept in $kept)" >&2
     exit 1
   fi
   grep -E '^stat::number_of_executed_units' "$scratch/$target.log" || true

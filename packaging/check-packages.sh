@@ -3,9 +3,14 @@
 #   - the .deb passes lintian without an error, installs, runs, carries both
 #     manual pages, and removes cleanly (with dpkg when run as root, else
 #     unpacked into a scratch root);
+#   - its Japanese manual page, as man-db shows it in a Japanese UTF-8
+#     locale, has no stray half-width spaces (a line break in the page's
+#     source turns into one in the middle of Japanese text);
 #   - the zip unpacks to the Windows program, which under Wine writes the
-#     same report as the Linux program for the worked example (CR LF aside),
-#     and to text files with CR LF line ends.
+#     same report as the Linux program for the worked example (CR LF aside)
+#     and shows the project's version details and the page's icon through
+#     the Windows API, and to the guides and license as text files with
+#     CR LF line ends, which name no file the zip lacks.
 # Usage: packaging/check-packages.sh   (after both package workflows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +51,31 @@ else
   [[ $banner == "skirmcast $version - "* ]] || fail "the unpacked program does not run: $banner"
 fi
 
+echo "== the Japanese manual page as man shows it"
+command -v man >/dev/null || fail "man is missing (apt-get install man-db)"
+# A locale of our own, so that the check needs no change to the system's.
+locales=$scratch/locales
+mkdir -p "$locales"
+localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >/dev/null 2>&1 || true
+[ "$(LOCPATH=$locales LC_ALL=ja_JP.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] ||
+  fail "cannot make the ja_JP.UTF-8 locale (apt-get install locales)"
+dpkg-deb -x "$deb" "$scratch/pages"
+japanese='[\p{Han}\p{Hiragana}\p{Katakana}ー（）「」・〜、。]'
+# At a terminal's width, and wide enough that no line is broken, so that a
+# space is seen wherever groff puts one.
+for width in 80 1000; do
+  shown=$scratch/man-$width.txt
+  LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=$width MANPAGER=cat \
+    man -L ja skirmcast >"$shown" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+  [ ! -s "$scratch/man.err" ] || fail "man warned at width $width: $(cat "$scratch/man.err")"
+  grep -q '^名前' "$shown" || fail "man did not show the Japanese page"
+  grep -q "skirmcast $version" "$shown" || fail "the Japanese page does not carry version $version"
+  # A space after a Japanese comma or full stop, or a single space between
+  # two Japanese characters (the report's columns, in the example, have more).
+  stray=$(LC_ALL=C.UTF-8 grep -noP "[、。] +|$japanese $japanese" "$shown" || true)
+  [ -z "$stray" ] || fail "stray spaces in the Japanese manual page at width $width:"$'\n'"$stray"
+done
+
 echo "== $zip"
 (cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
 folder=$scratch/skirmcast-${version}-win64
@@ -55,7 +85,13 @@ done
 for name in LICENSE.txt README.txt README.ja.txt; do
   grep -q $'\r$' "$folder/$name" || fail "$name has no CR LF line ends"
 done
-[ "$(head -c 3 "$folder/README.ja.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.ja.txt has no byte-order mark"
+for name in README.txt README.ja.txt; do
+  [ "$(head -c 3 "$folder/$name" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$name has no byte-order mark"
+  grep -q "skirmcast $version" "$folder/$name" || fail "$name does not name version $version"
+  for named in $(grep -aoE '\b(README|LICENSE)[A-Za-z.]*\b' "$folder/$name" | sort -u); do
+    [ -f "$folder/$named" ] || fail "$name refers to $named, which the zip does not hold"
+  done
+done
 
 wine=$(command -v wine64 || command -v /usr/lib/wine/wine64 || command -v wine || true)
 [ -n "$wine" ] || fail "Wine is missing (apt-get install wine64)"
@@ -66,4 +102,17 @@ args=(-m 3 -a 'aabac.[bc]a')
 "$wine" "$folder/skirmcast.exe" "${args[@]}" > "$scratch/windows.txt"
 grep -q $'\r$' "$scratch/windows.txt" || fail "the Windows program wrote no CR LF line ends"
 tr -d '\r' < "$scratch/windows.txt" | cmp - "$scratch/linux.txt" || fail "the Windows program's report differs"
+
+# What Explorer shows under Properties, read back as Windows reads it.
+x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -static -o "$scratch/version_info.exe" \
+  tests/windows_version_info.cpp -lversion -lgdi32
+"$wine" "$scratch/version_info.exe" "$folder/skirmcast.exe" | tr -d '\r' > "$scratch/details.txt" ||
+  fail "the program's version details or icon cannot be read: $(cat "$scratch/details.txt")"
+copyright=$(grep -m1 '^Copyright ' LICENSE)
+icon_bytes=$(wc -c < web/src/icon-192.png)
+for line in "FileVersion#=$version.0" "ProductName=skirmcast" "ProductVersion=$version" "FileVersion=$version" \
+            "LegalCopyright=$copyright" "Icon=192x192 $icon_bytes"; do
+  grep -qxF "$line" "$scratch/details.txt" || fail "the program's details lack «$line»:"$'\n'"$(cat "$scratch/details.txt")"
+done
+grep -qE '^FileDescription=.{10,}' "$scratch/details.txt" || fail "the program has no description"
 echo "packages checked"

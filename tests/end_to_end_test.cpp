@@ -4,7 +4,9 @@
 // wrong byte in the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,17 +234,22 @@ TEST(EndToEnd, StandardOutputDevices) {
         EXPECT_EQ(r.err, program().bytes(program().name() + ": 出力の書き込みに失敗しました\n")) << args[0];
     }
 
-    // A regular file gets the same bytes as a pipe.
-    char path[] = "/tmp/skirmcast-e2e-XXXXXX";
-    const int fd = mkstemp(path);
+    // A regular file gets the same bytes as a pipe. It is made in the
+    // system's temporary folder (TMPDIR), and goes however the checks end.
+    std::string path = (std::filesystem::temp_directory_path() / "skirmcast-e2e-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     close(fd);
+    const struct Removal {
+        const std::string& path;
+        ~Removal() { std::remove(path.c_str()); }
+    } removal{path};
     testing::ProcessOptions file;
     file.stdoutPath = path;
     const std::vector<std::string> args{"-a", "-m", "40", "A.B"};
     ProcessResult toFile = program().run(args, file);
     ProcessResult toPipe = program().run(args);
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::string written;
     char buffer[4096];
@@ -250,7 +257,6 @@ TEST(EndToEnd, StandardOutputDevices) {
         written.append(buffer, n);
     }
     std::fclose(f);
-    std::remove(path);
     EXPECT_EQ(toFile.status, 0);
     EXPECT_GT(written.size(), 1000u);
     EXPECT_EQ(written, toPipe.out);

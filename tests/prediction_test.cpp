@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,10 @@ void expectSameTally(const PositionSet& initials, std::int32_t offset, std::int3
     FormationTally fast = correlated.tally(rows);
     tallyByCorrelation(fast, initials, offset);
 
+    // Asked twice: the rows are replaced, not added to.
     TallyBuffers chosen;
     FormationTally dispatched = chosen.tally(rows);
+    tallyCandidates(dispatched, initials, offset);
     tallyCandidates(dispatched, initials, offset);
 
     const auto normalRows = static_cast<std::ptrdiff_t>(rows) * 4;
@@ -183,27 +186,143 @@ TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
     buildPairCountTable(literalTable.data());
     std::mt19937 random(6);
     for (std::int32_t n : {0, 12, 65536}) {
-        // Blocks are written too: after the first few the forecaster moves
+        // Blocks are filled too: after the first few the forecaster moves
         // from counting as it goes to its table, and both must agree.
         PairForecaster forecaster(table.data(), 0);
-        StringSink sink;
-        HeapWriter writer(sink);
-        Writer& out = *writer;
+        ListedCandidate listed;
         std::int32_t initial = 0;
         while (initial < kSequenceLength) {
             const Candidate candidate{initial, initial + n};
-            forecaster.writeBlock(out, candidate);
+            forecaster.forecast(candidate, listed);
+            ASSERT_EQ(listed.stretchCount, kPairWindow + 1);
             for (std::int32_t count = 0; count <= kPairWindow; ++count) {
                 const auto d = forecaster.distancesFor(candidate, count);
-                ASSERT_EQ(d.ahead, pairDistanceLiteral(literalTable.data(), candidate.current, count))
-                    << initial << " " << n << " " << count;
-                ASSERT_EQ(d.afterWipe, pairDistanceLiteral(literalTable.data(), candidate.initial, count))
-                    << initial << " " << n << " " << count;
+                const std::int32_t ahead = pairDistanceLiteral(literalTable.data(), candidate.current, count);
+                const std::int32_t afterWipe = pairDistanceLiteral(literalTable.data(), candidate.initial, count);
+                ASSERT_EQ(d.ahead, ahead) << initial << " " << n << " " << count;
+                ASSERT_EQ(d.afterWipe, afterWipe) << initial << " " << n << " " << count;
+
+                const ListedStretch& shown = listed.stretches[static_cast<std::size_t>(count)];
+                ASSERT_EQ(shown.pairs, count);
+                ASSERT_EQ(shown.ahead.distance, ahead);
+                ASSERT_EQ(shown.ahead.position, (candidate.current + ahead) & 0xFFFF);
+                ASSERT_EQ(shown.ahead.bits, pairWindowBits(candidate.current + ahead));
+                ASSERT_EQ(shown.wipeSooner, afterWipe < ahead) << initial << " " << n << " " << count;
+                if (shown.wipeSooner) {
+                    ASSERT_EQ(shown.afterWipe.distance, afterWipe);
+                    ASSERT_EQ(shown.afterWipe.position, (candidate.initial + afterWipe) & 0xFFFF);
+                    ASSERT_EQ(shown.afterWipe.bits, pairWindowBits(candidate.initial + afterWipe));
+                }
             }
             initial += std::uniform_int_distribution<std::int32_t>(1, 700)(random);
         }
     }
     EXPECT_EQ(table, literalTable);
+}
+
+PredictionOptions glanceOptions(std::int32_t battles, std::int32_t pairMinimum) {
+    PredictionOptions options;
+    options.forecastBattles = battles;
+    options.showPairForecast = pairMinimum >= 0;
+    if (pairMinimum >= 0) {
+        options.pairMinimum = pairMinimum;
+    }
+    return options;
+}
+
+std::string describe(const Glance& g) {
+    std::ostringstream text;
+    text << "count " << g.count << (g.agree ? " agree" : "") << " next";
+    for (std::int32_t t = 0; t < g.battles; ++t) {
+        text << ' ' << g.letters[static_cast<std::size_t>(t)];
+    }
+    for (std::int32_t s = 0; s < g.stretchCount; ++s) {
+        const GlanceStretch& st = g.stretches[static_cast<std::size_t>(s)];
+        text << " | " << st.pairs << ": " << st.ahead.min << '-' << st.ahead.max << " wipe " << st.wipeSooner << ' '
+             << st.afterWipe.min << '-' << st.afterWipe.max;
+    }
+    return text.str();
+}
+
+Glance expectSameGlance(const std::vector<PatternSlot>& slots, const PredictionOptions& options, const std::string& label) {
+    const EncounterPattern pattern{slots.data(), static_cast<std::int32_t>(slots.size())};
+    PositionSet found;
+    findCandidates(pattern, found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    const Glance fast = summarizeCandidates(found, pattern.size, options, *scratch);
+    const Glance literal = summarizeCandidatesLiteral(pattern, options);
+    EXPECT_EQ(fast, literal) << label << "\n fast:    " << describe(fast) << "\n literal: " << describe(literal);
+    return fast;
+}
+
+TEST(Glance, AgreesWithTheLiteralGlance) {
+    const struct {
+        std::vector<PatternSlot> slots;
+        const char* what;
+    } patterns[] = {
+        {{0}, "none fits"},
+        {{4, 2, 4, 8, 1, 8, 2, 4, 2, 1, 1, 2}, "one candidate (CBCDADBCBAAB)"},
+        {{1, 1, 2, 1, 4, kAnyFormation, 6, 1}, "19 candidates (aabac.[bc]a)"},
+        {{1, 4, 4, 4, 1, 4, 1, 4, 1, 4, 8, 1}, "the last current position wraps (ACCCACACACDA)"},
+        {{1, 1, 2}, "2265 candidates (aab)"},
+        {{kAnyFormation, 4}, "some 20000 candidates (.c)"},
+        {observed(0xFFF0, 20), "observed across the wrap"},
+        {{}, "all 65536"},
+    };
+    const PredictionOptions optionSets[] = {
+        glanceOptions(10, -1), glanceOptions(3, -1), glanceOptions(0, 0), glanceOptions(65536, 6), glanceOptions(9, 4),
+    };
+    for (const auto& p : patterns) {
+        for (const PredictionOptions& options : optionSets) {
+            std::ostringstream label;
+            label << p.what << ", -b " << options.forecastBattles;
+            if (options.showPairForecast) {
+                label << ", -a " << options.pairMinimum;
+            }
+            expectSameGlance(p.slots, options, label.str());
+        }
+    }
+
+    // Short true records leave a few candidates, which sometimes agree on
+    // everything the glance shows and sometimes do not: both must be met.
+    std::mt19937 random(15);
+    std::int32_t severalAgree = 0;
+    std::int32_t severalDisagree = 0;
+    for (int round = 0; round < 60; ++round) {
+        const auto from = std::uniform_int_distribution<std::int32_t>(0, kSequenceLength - 1)(random);
+        const auto length = std::uniform_int_distribution<std::int32_t>(9, 16)(random);
+        const Glance g = expectSameGlance(observed(from, length), glanceOptions(10, -1), "round " + std::to_string(round));
+        severalAgree += g.count > 1 && g.agree ? 1 : 0;
+        severalDisagree += g.count > 1 && !g.agree ? 1 : 0;
+    }
+    EXPECT_GT(severalAgree, 0);
+    EXPECT_GT(severalDisagree, 0);
+}
+
+TEST(Glance, WorkedExample) {
+    // CBCDADBCBAAB, -a -b 3: one candidate, current 0B99h, initial 0B8Dh; the
+    // next three battles bring C, B, B; stretches 28 (wipe-out 1), 66
+    // (wipe-out 0), 129 and 729.
+    const std::vector<PatternSlot> slots{4, 2, 4, 8, 1, 8, 2, 4, 2, 1, 1, 2};
+    PositionSet found;
+    findCandidates({slots.data(), 12}, found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    const Glance g = summarizeCandidates(found, 12, glanceOptions(3, 3), *scratch);
+    EXPECT_TRUE(g.sole && g.agree);
+    EXPECT_EQ(g.soleCurrent, 0x0B99);
+    EXPECT_EQ(g.soleInitial, 0x0B8D);
+    ASSERT_EQ(g.battles, 3);
+    EXPECT_EQ((std::vector<std::int32_t>(g.letters.begin(), g.letters.begin() + 3)), (std::vector<std::int32_t>{2, 1, 1}));
+    ASSERT_EQ(g.stretchCount, 4);
+    const std::int32_t ahead[] = {28, 66, 129, 729};
+    const std::int32_t wipe[] = {1, 0, -1, -1};
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(g.stretches[s].ahead, (DistanceRange{ahead[s], ahead[s]})) << s;
+        EXPECT_EQ(g.stretches[s].wipeSooner, wipe[s] >= 0 ? 1 : 0) << s;
+        if (wipe[s] >= 0) {
+            EXPECT_EQ(g.stretches[s].afterWipe, (DistanceRange{wipe[s], wipe[s]})) << s;
+        }
+    }
 }
 
 }  // namespace

@@ -193,10 +193,10 @@ void tallyLiteral(FormationTally& tally, std::int32_t current) {
 
 void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
     const std::int32_t count = initials.count();
-    if (count == 0 || tally.rows == 0) {
-        return;
-    }
     if (std::int64_t{count} * tally.rows <= kLiteralBudget) {
+        // The literal loop adds into the rows; the correlation writes them.
+        std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
+        std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
         initials.forEach([&](std::int32_t initial) { tallyLiteral(tally, initial + offset); });
         return;
     }

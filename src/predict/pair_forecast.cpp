@@ -58,8 +58,8 @@ constexpr LetterLines kLetterLines = makeLetterLines();
 
 }  // namespace
 
-void writePairLetters(Writer& out, std::int32_t position) {
-    const auto& line = kLetterLines[static_cast<std::size_t>(pairWindowBits(position))];
+void writePairLetters(Writer& out, std::int32_t bits) {
+    const auto& line = kLetterLines[static_cast<std::size_t>(bits & 0x3F)];
     out.put(std::string_view(line.data(), line.size()));
 }
 
@@ -75,35 +75,50 @@ PairForecaster::Distances PairForecaster::distancesFor(const Candidate& candidat
 
 namespace {
 
-// The part both lines share: "<%4d>回戦闘後に出現, 乱数位置: <hex>h, パターン: <letters>\n"
-// for the stretch that begins `distance` battles after `from`.
-void writeStretch(Writer& out, std::int32_t from, std::int32_t distance) {
-    out.putDecimal(distance, 4);
+ShownStretch shownStretch(std::int32_t from, std::int32_t distance) {
+    const std::int32_t position = from + distance;
+    return {distance, position & 0xFFFF, pairWindowBits(position)};
+}
+
+// The part both lines share: "<%4d>回戦闘後に出現, 乱数位置: <hex>h, パターン: <letters>\n".
+void writeStretch(Writer& out, const ShownStretch& stretch) {
+    out.putDecimal(stretch.distance, 4);
     out.put(text::kPairDistanceSuffix);
     out.put(text::kPairPosition);
-    out.putPosition(from + distance);
+    out.putPosition(stretch.position);
     out.put(text::kPairLetters);
-    writePairLetters(out, from + distance);
+    writePairLetters(out, stretch.bits);
     out.put('\n');
 }
 
 }  // namespace
 
-void PairForecaster::writeBlock(Writer& out, const Candidate& candidate) {
-    if (!built_ && ++blocks_ > kBlocksBeforeTable) {
+void PairForecaster::forecast(const Candidate& candidate, ListedCandidate& listed) {
+    if (!built_ && table_ != nullptr && ++blocks_ > kBlocksBeforeTable) {
         buildPairCountTable(table_);
         built_ = true;
     }
+    listed.stretchCount = 0;
     for (std::int32_t j = pairMinimum_; j <= kPairWindow; ++j) {
         const Distances distances = distancesFor(candidate, j);
+        ListedStretch& stretch = listed.stretches[static_cast<std::size_t>(listed.stretchCount++)];
+        stretch.pairs = j;
+        stretch.ahead = shownStretch(candidate.current, distances.ahead);
+        stretch.wipeSooner = distances.wipeIsSooner();
+        stretch.afterWipe = stretch.wipeSooner ? shownStretch(candidate.initial, distances.afterWipe) : ShownStretch{};
+    }
+}
 
+void writeForecastBlock(Writer& out, const ListedCandidate& listed) {
+    for (std::int32_t s = 0; s < listed.stretchCount; ++s) {
+        const ListedStretch& stretch = listed.stretches[static_cast<std::size_t>(s)];
         out.put(text::kPairAheadPrefix);
-        out.putDecimal(j);
+        out.putDecimal(stretch.pairs);
         out.put(text::kPairAheadMiddle);
-        writeStretch(out, candidate.current, distances.ahead);
-        if (distances.wipeIsSooner()) {
+        writeStretch(out, stretch.ahead);
+        if (stretch.wipeSooner) {
             out.put(text::kPairWipePrefix);
-            writeStretch(out, candidate.initial, distances.afterWipe);
+            writeStretch(out, stretch.afterWipe);
         }
     }
     out.put('\n');

@@ -13,38 +13,22 @@ void writePrediction(Writer& out, const PredictionOptions& settings, const Encou
                      const PredictionBuffers& buffers) {
     PositionSet& found = buffers.scratch->candidates;
     findCandidates(pattern, found);
+    const std::int32_t count = found.count();
 
-    PairForecaster forecaster(buffers.pairCounts, settings.pairMinimum);
-    std::int32_t number = 0;
-    found.forEach([&](std::int32_t initial) {
-        ++number;
-        if (number > settings.listLimit) {
-            return;
-        }
-        const Candidate candidate{initial, initial + pattern.size};
-        out.put(text::kCandidateNumber);
-        out.putDecimal(number);
-        out.put(text::kCandidateCurrent);
-        out.putPosition(candidate.current);
-        out.put(text::kCandidateInitial);
-        out.putPosition(candidate.initial);
-        out.put(text::kCandidateEnd);
-        if (settings.showPairForecast) {
-            forecaster.writeBlock(out, candidate);
-        }
-    });
+    CandidateListing listing(settings, pattern.size, buffers.pairCounts);
+    listing.list(found, 0, settings.listLimit, [&](const ListedCandidate& listed) { writeListedCandidate(out, listed); });
 
-    if (number > settings.listLimit && settings.listLimit > 0) {
+    if (listingCutShort(settings, count)) {
         out.put(text::kOverLimitPrefix);
         out.putDecimal(settings.listLimit);
         out.put(text::kOverLimitSuffix);
     }
     out.put(text::kCountPrefix);
-    out.putDecimal(number);
+    out.putDecimal(count);
     out.put(text::kCountSuffix);
 
-    if (number > 0 && settings.forecastBattles > 0) {
-        writeStatisticsTable(out, tallyFound(buffers, settings.forecastBattles, pattern.size));
+    if (const std::int32_t rows = statisticsRows(settings, count); rows > 0) {
+        writeStatisticsTable(out, tallyFound(buffers, rows, pattern.size));
     }
 }
 

@@ -1,15 +1,26 @@
 // The entry points of the WebAssembly module behind the browser page. They
-// only carry requests and results across the module's edge: every answer
-// comes from the same stages the command-line program runs.
+// only carry requests and results across the module's edge: every answer,
+// and every rule of what is shown, comes from the stages the command-line
+// program runs.
 //
-// A request is written into the module's request buffer: the arguments
-// after the program name, each ended by a NUL byte, then the bytes of
-// standard input. Results stay in the module until the next request; the
-// page reads them through the pointers handed out here, and must take its
-// views of memory afresh after every call (memory may have grown).
+// A request is written into the module's request buffer: the number of
+// arguments after the program name, then each argument as its length and
+// its bytes, then the bytes of standard input to the end of the request
+// (numbers as 32-bit little-endian). An argument is one field whatever bytes
+// it holds: a pattern can never turn into further arguments. As in a C
+// argument vector, an argument ends at a NUL it may hold.
+//
+// Results stay in the module until the next request; the page reads them
+// through the pointers handed out here, and must take its views of memory
+// afresh after every call (memory may have grown). Each result's layout is
+// described by a text the page reads (see Layout below), so that the page
+// finds every field by name and notices a module that does not match it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run.hpp"
@@ -24,18 +35,48 @@ namespace {
 
 constexpr const char* kInvocationName = "skirmcast";
 
-// What the page gets back from skirmcast_analyze, in this order.
+// A layout text: sections "name:repeat:field,field,..." joined by ";". A
+// record is the sections in order, each its fields repeated `repeat` times.
+constexpr std::int32_t layoutFields(std::string_view layout) {
+    std::int32_t total = 0;
+    while (!layout.empty()) {
+        const std::size_t end = std::min(layout.find(';'), layout.size());
+        const std::string_view section = layout.substr(0, end);
+        const std::size_t first = section.find(':');
+        const std::size_t second = section.find(':', first + 1);
+        std::int32_t repeat = 0;
+        for (std::size_t i = first + 1; i < second; ++i) {
+            repeat = repeat * 10 + (section[i] - '0');
+        }
+        std::int32_t fields = 1;
+        for (std::size_t i = second + 1; i < section.size(); ++i) {
+            fields += section[i] == ',' ? 1 : 0;
+        }
+        total += repeat * fields;
+        layout.remove_prefix(std::min(end + 1, layout.size()));
+    }
+    return total;
+}
+
+// What skirmcast_analyze hands back.
 enum AnalysisField : std::size_t {
-    kStatus,           // kAnalysisReady, kAnalysisInvalid, kAnalysisHelp or kAnalysisOutOfMemory
-    kErrorIndex,       // the byte at which a malformed pattern went wrong
-    kSlotCount,        // observed battles
-    kCandidateCount,   // positions that fit
-    kListLimit,        // the options in effect, after the command-line scan
+    kStatus,          // an AnalysisStatus
+    kErrorIndex,      // the byte at which a malformed pattern went wrong
+    kSlotCount,       // observed battles
+    kCandidateCount,  // positions that fit
+    kListLimit,       // the options in effect, after the command-line scan
     kForecastBattles,
     kPairMinimum,
     kShowPairForecast,
+    kListedCount,  // candidates the listing holds
+    kCutShort,     // 1 when the report says the listing stopped at the limit
+    kTableRows,    // rows of the statistics table the report shows (0: none)
     kAnalysisFields
 };
+constexpr std::string_view kAnalysisLayout =
+    "analysis:1:status,errorIndex,slotCount,candidateCount,listLimit,forecastBattles,pairMinimum,"
+    "showPairForecast,listedCount,cutShort,tableRows";
+static_assert(layoutFields(kAnalysisLayout) == kAnalysisFields);
 
 enum AnalysisStatus : std::int32_t {
     kAnalysisReady = 0,
@@ -43,57 +84,105 @@ enum AnalysisStatus : std::int32_t {
     kAnalysisHelp = 2,
     kAnalysisOutOfMemory = 3,
 };
+// The statuses by name, in the order of their values.
+constexpr std::string_view kStatusNames = "ready,invalid,help,outOfMemory";
 
-// One listed candidate: its positions, then for each pair count 0 to 6 the
-// stretch ahead and the stretch after a wipe-out (distance, position, the
-// six fixed formations as bits, bit q for the draw at position + q). Pair
-// counts below the minimum, and wipe-out stretches the report leaves out
-// (those that come no sooner), hold -1.
-constexpr std::size_t kStretchFields = 3;
-constexpr std::size_t kCandidateFields = 2 + (kPairWindow + 1) * 2 * kStretchFields;
+// One listed candidate, as ListedCandidate holds it: positions reduced;
+// stretches past stretchCount, and wipe-out fields when wipeSooner is 0,
+// hold -1. Bits: bit q set when the draw at position + q brings B.
+constexpr std::string_view kCandidateLayout =
+    "candidate:1:number,initial,current,forecast,stretchCount;"
+    "stretches:7:pairs,aheadDistance,aheadPosition,aheadBits,wipeSooner,wipeDistance,wipePosition,wipeBits";
+constexpr std::size_t kCandidateFields = layoutFields(kCandidateLayout);
+static_assert(kCandidateFields == 5 + (kPairWindow + 1) * 8);
 
-struct Request {
-    std::vector<const char*> argv;
-    MemorySource input{""};
-};
+// The glance (Glance): what all candidates say together. Ranges of the
+// stretches past stretchCount, and next battles past battles, hold -1;
+// afterWipe's range is all 0 when no candidate's wipe-out comes sooner.
+constexpr std::string_view kGlanceLayout =
+    "glance:1:count,sole,soleInitial,soleCurrent,agree,battles,pairFrom,stretchCount;"
+    "next:10:letter,normalA,normalB,normalC,normalD;"
+    "stretches:7:pairs,aheadMin,aheadMax,wipeCandidates,wipeMin,wipeMax";
+static_assert(layoutFields(kGlanceLayout) ==
+              8 + kGlanceBattles * (1 + kNormalFormations) + (kPairWindow + 1) * 6);
 
-std::vector<char> requestBuffer;
+// The slip finding (SlipFinding) over the analysed record: the mismatch
+// level (1 or 2, 0 when nothing is that near), the near fits, the distinct
+// groups and those kept (likeliest first), and the number of battles at
+// skirmcast_slip_battles. A group's battles are 1-based, its positions
+// reduced; the second battle and formation, and groups past groupCount,
+// hold -1.
+constexpr std::string_view kSlipLayout =
+    "slip:1:mismatches,positions,groupTotal,groupCount,battleCount;"
+    "groups:32:battleA,battleB,broughtA,broughtB,count,initial,current";
+constexpr std::size_t kSlipGroupFields = 7;
+static_assert(layoutFields(kSlipLayout) == 5 + kMaxSlipGroups * kSlipGroupFields);
+
 std::vector<std::int32_t> analysis(kAnalysisFields, 0);
+std::vector<std::int32_t> glanceRecord;
+std::vector<std::int32_t> slipRecord;
+std::vector<std::int32_t> slipBattles;
 std::vector<std::int32_t> candidateRecords;
 WorkingStorage storage;
 PreparedRun prepared;
 StringSink runOutput;
 StringSink runError;
 
-// Splits the request buffer into the argument vector (after the program's
-// name) and standard input. Arguments past the given size are not read.
-Request readRequest(std::uint32_t argumentBytes, std::uint32_t inputBytes) {
-    Request request;
-    request.argv.push_back(kInvocationName);
-    const char* at = requestBuffer.data();
-    const char* const end = at + argumentBytes;
-    while (at < end) {
-        request.argv.push_back(at);
-        while (at < end && *at != '\0') {
-            ++at;
+// The request buffer: plain C allocation, so that a request too large for
+// the memory left is refused with a null pointer instead of a trap.
+char* requestBuffer = nullptr;
+std::size_t requestCapacity = 0;
+
+// The parsed request: each argument in its own NUL-terminated string.
+struct Request {
+    std::vector<std::string> arguments;
+    std::vector<const char*> argv;
+    MemorySource input{""};
+};
+
+bool readLength(std::string_view& bytes, std::uint32_t& value) {
+    if (bytes.size() < sizeof value) {
+        return false;
+    }
+    unsigned char raw[sizeof value];
+    std::memcpy(raw, bytes.data(), sizeof value);
+    value = std::uint32_t{raw[0]} | std::uint32_t{raw[1]} << 8 | std::uint32_t{raw[2]} << 16 |
+            std::uint32_t{raw[3]} << 24;
+    bytes.remove_prefix(sizeof value);
+    return true;
+}
+
+// False for a request that does not lie inside the buffer or whose fields
+// run past its end.
+bool readRequest(std::uint32_t size, Request& request) {
+    if (size > requestCapacity) {
+        return false;
+    }
+    std::string_view bytes(requestBuffer, size);
+    std::uint32_t count = 0;
+    if (!readLength(bytes, count) || count > bytes.size() / sizeof count) {
+        return false;
+    }
+    request.arguments.reserve(count);
+    for (std::uint32_t a = 0; a < count; ++a) {
+        std::uint32_t length = 0;
+        if (!readLength(bytes, length) || length > bytes.size()) {
+            return false;
         }
-        ++at;
+        request.arguments.emplace_back(bytes.substr(0, length));
+        bytes.remove_prefix(length);
+    }
+    request.argv.push_back(kInvocationName);
+    for (const std::string& argument : request.arguments) {
+        request.argv.push_back(argument.c_str());
     }
     request.argv.push_back(nullptr);
-    request.input = MemorySource(std::string_view(end, inputBytes));
-    return request;
+    request.input = MemorySource(bytes);
+    return true;
 }
 
-// A request must lie inside the buffer, and an argument must end inside it.
-bool validRequest(std::uint32_t argumentBytes, std::uint32_t inputBytes) {
-    const std::uint64_t used = std::uint64_t{argumentBytes} + inputBytes;
-    return used <= requestBuffer.size() && (argumentBytes == 0 || requestBuffer[argumentBytes - 1] == '\0');
-}
-
-void pushStretch(std::int32_t from, std::int32_t distance) {
-    candidateRecords.push_back(distance);
-    candidateRecords.push_back((from + distance) & 0xFFFF);
-    candidateRecords.push_back(pairWindowBits(from + distance));
+int argumentCount(const Request& request) {
+    return static_cast<int>(request.argv.size() - 1);
 }
 
 void storeOptions(const PredictionOptions& options) {
@@ -103,6 +192,39 @@ void storeOptions(const PredictionOptions& options) {
     analysis[kShowPairForecast] = options.showPairForecast ? 1 : 0;
 }
 
+void pushStretch(const ShownStretch& stretch) {
+    candidateRecords.push_back(stretch.distance);
+    candidateRecords.push_back(stretch.position);
+    candidateRecords.push_back(stretch.bits);
+}
+
+void pushCandidate(const ListedCandidate& listed) {
+    candidateRecords.push_back(listed.number);
+    candidateRecords.push_back(listed.initial);
+    candidateRecords.push_back(listed.current);
+    candidateRecords.push_back(listed.forecast ? 1 : 0);
+    candidateRecords.push_back(listed.stretchCount);
+    for (std::int32_t s = 0; s <= kPairWindow; ++s) {
+        if (s >= listed.stretchCount) {
+            candidateRecords.insert(candidateRecords.end(), 8, -1);
+            continue;
+        }
+        const ListedStretch& stretch = listed.stretches[static_cast<std::size_t>(s)];
+        candidateRecords.push_back(stretch.pairs);
+        pushStretch(stretch.ahead);
+        candidateRecords.push_back(stretch.wipeSooner ? 1 : 0);
+        if (stretch.wipeSooner) {
+            pushStretch(stretch.afterWipe);
+        } else {
+            candidateRecords.insert(candidateRecords.end(), 3, -1);
+        }
+    }
+}
+
+bool ready() {
+    return analysis[kStatus] == kAnalysisReady;
+}
+
 }  // namespace
 
 }  // namespace skirmcast::web
@@ -110,25 +232,33 @@ void storeOptions(const PredictionOptions& options) {
 using namespace skirmcast;
 using namespace skirmcast::web;
 
-// A buffer of at least `size` bytes for the next request, or null.
+// A buffer of at least `size` bytes (0 included) for the next request, or
+// null when memory cannot grow that far.
 SKIRMCAST_EXPORT(skirmcast_request_buffer) char* skirmcastRequestBuffer(std::uint32_t size) {
-    if (requestBuffer.size() < size) {
-        requestBuffer.resize(size);
+    if (requestBuffer == nullptr || requestCapacity < size) {
+        const std::size_t capacity = std::max<std::size_t>(size, 64);
+        char* grown = static_cast<char*>(std::realloc(requestBuffer, capacity));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        requestBuffer = grown;
+        requestCapacity = capacity;
     }
-    return requestBuffer.data();
+    return requestBuffer;
 }
 
-// The whole program, as on the command line: returns the exit status; the
-// bytes it wrote are at skirmcast_output and skirmcast_error.
-SKIRMCAST_EXPORT(skirmcast_run) std::int32_t skirmcastRun(std::uint32_t argumentBytes, std::uint32_t inputBytes) {
+// The whole program, as on the command line: returns the exit status, or -1
+// for a request that does not hold together; the bytes the program wrote
+// are at skirmcast_output and skirmcast_error.
+SKIRMCAST_EXPORT(skirmcast_run) std::int32_t skirmcastRun(std::uint32_t requestBytes) {
     runOutput.bytes.clear();
     runError.bytes.clear();
-    if (!validRequest(argumentBytes, inputBytes)) {
+    Request request;
+    if (!readRequest(requestBytes, request)) {
         return -1;
     }
-    Request request = readRequest(argumentBytes, inputBytes);
     RunEnvironment environment{request.input, runOutput, runError};
-    return runProgram(static_cast<int>(request.argv.size() - 1), request.argv.data(), environment);
+    return runProgram(argumentCount(request), request.argv.data(), environment);
 }
 
 SKIRMCAST_EXPORT(skirmcast_output) const char* skirmcastOutput() {
@@ -145,15 +275,18 @@ SKIRMCAST_EXPORT(skirmcast_error_size) std::uint32_t skirmcastErrorSize() {
 }
 
 // The run's first stages and the candidate search, kept for the calls
-// below. Returns the analysis fields (status first), or null for a request
-// outside the buffer.
-SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::uint32_t argumentBytes,
-                                                                         std::uint32_t inputBytes) {
-    if (!validRequest(argumentBytes, inputBytes)) {
+// below. Returns the analysis record (kAnalysisLayout), or null for a
+// request that does not hold together.
+SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::uint32_t requestBytes) {
+    Request request;
+    if (!readRequest(requestBytes, request)) {
         return nullptr;
     }
     std::fill(analysis.begin(), analysis.end(), 0);
     candidateRecords.clear();
+    glanceRecord.clear();
+    slipRecord.clear();
+    slipBattles.clear();
     prepared = PreparedRun{};
     // Fresh storage for every analysis: the stages expect it zeroed.
     releaseStorage(storage, std::free);
@@ -161,8 +294,7 @@ SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::ui
         analysis[kStatus] = kAnalysisOutOfMemory;
         return analysis.data();
     }
-    Request request = readRequest(argumentBytes, inputBytes);
-    prepared = prepareRun(static_cast<int>(request.argv.size() - 1), request.argv.data(), request.input, storage);
+    prepared = prepareRun(argumentCount(request), request.argv.data(), request.input, storage);
     storeOptions(prepared.settings);
     if (prepared.settings.showHelp) {
         analysis[kStatus] = kAnalysisHelp;
@@ -175,51 +307,33 @@ SKIRMCAST_EXPORT(skirmcast_analyze) const std::int32_t* skirmcastAnalyze(std::ui
     }
     PositionSet& found = storage.scratch->prediction.candidates;
     findCandidates(*prepared.pattern, found);
+    const std::int32_t count = found.count();
+    const PredictionOptions& options = prepared.settings;
     analysis[kStatus] = kAnalysisReady;
     analysis[kSlotCount] = prepared.pattern->size;
-    analysis[kCandidateCount] = found.count();
+    analysis[kCandidateCount] = count;
+    analysis[kListedCount] = listedCount(options, count);
+    analysis[kCutShort] = listingCutShort(options, count) ? 1 : 0;
+    analysis[kTableRows] = statisticsRows(options, count);
     return analysis.data();
 }
 
-// The slots of the analysed pattern (bit 0 for A up to bit 3 for D).
+// The slots of the analysed pattern (bit 0 for A up to bit 3 for D); the
+// analysis says how many.
 SKIRMCAST_EXPORT(skirmcast_slots) const std::int32_t* skirmcastSlots() {
     return prepared.pattern ? prepared.pattern->slots : nullptr;
 }
 
-// Candidates number first + 1 onwards, at most `count` and never past the
-// listing limit, with their pair forecasts when option a is on. Returns how
-// many records skirmcast_candidate_records holds.
+// The listed candidates number first + 1 onwards, at most `count` of them,
+// exactly as the report lists them (kCandidateLayout). Returns how many
+// records skirmcast_candidate_records holds.
 SKIRMCAST_EXPORT(skirmcast_candidates) std::int32_t skirmcastCandidates(std::int32_t first, std::int32_t count) {
     candidateRecords.clear();
-    if (analysis[kStatus] != kAnalysisReady || first < 0 || count <= 0) {
+    if (!ready()) {
         return 0;
     }
-    const PredictionOptions& options = prepared.settings;
-    const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + count, options.listLimit);
-    PairForecaster forecaster(storage.pairCounts, options.pairMinimum);
-    std::int32_t number = 0;
-    storage.scratch->prediction.candidates.forEach([&](std::int32_t initial) {
-        const std::int32_t index = number++;
-        if (index < first || index >= end) {
-            return;
-        }
-        const Candidate candidate{initial, initial + prepared.pattern->size};
-        candidateRecords.push_back(candidate.initial);
-        candidateRecords.push_back(candidate.current);
-        for (std::int32_t j = 0; j <= kPairWindow; ++j) {
-            if (!options.showPairForecast || j < options.pairMinimum) {
-                candidateRecords.insert(candidateRecords.end(), 2 * kStretchFields, -1);
-                continue;
-            }
-            const PairForecaster::Distances distances = forecaster.distancesFor(candidate, j);
-            pushStretch(candidate.current, distances.ahead);
-            if (distances.wipeIsSooner()) {
-                pushStretch(candidate.initial, distances.afterWipe);
-            } else {
-                candidateRecords.insert(candidateRecords.end(), kStretchFields, -1);
-            }
-        }
-    });
+    CandidateListing listing(prepared.settings, prepared.pattern->size, storage.pairCounts);
+    listing.list(storage.scratch->prediction.candidates, first, count, pushCandidate);
     return static_cast<std::int32_t>(candidateRecords.size() / kCandidateFields);
 }
 
@@ -227,14 +341,84 @@ SKIRMCAST_EXPORT(skirmcast_candidate_records) const std::int32_t* skirmcastCandi
     return candidateRecords.data();
 }
 
-// The upcoming-battle statistics over every candidate: returns the number of
-// rows (0 when the table is off or nothing fits); the rows are at
-// skirmcast_tally_normal (4 a row) and skirmcast_tally_fixed (2 a row).
+// The glance over the analysed candidates (kGlanceLayout), or null unless
+// the analysis is ready.
+SKIRMCAST_EXPORT(skirmcast_glance) const std::int32_t* skirmcastGlance() {
+    if (!ready()) {
+        return nullptr;
+    }
+    const Glance glance =
+        summarizeCandidates(storage.scratch->prediction.candidates, prepared.pattern->size, prepared.settings,
+                            storage.scratch->prediction.glance);
+    glanceRecord.clear();
+    glanceRecord.insert(glanceRecord.end(), {glance.count, glance.sole ? 1 : 0, glance.soleInitial, glance.soleCurrent,
+                                             glance.agree ? 1 : 0, glance.battles, glance.pairFrom, glance.stretchCount});
+    for (std::int32_t t = 0; t < kGlanceBattles; ++t) {
+        const auto at = static_cast<std::size_t>(t);
+        if (t < glance.battles) {
+            glanceRecord.push_back(glance.letters[at]);
+            glanceRecord.insert(glanceRecord.end(), glance.next[at].begin(), glance.next[at].end());
+        } else {
+            glanceRecord.insert(glanceRecord.end(), 1 + kNormalFormations, -1);
+        }
+    }
+    for (std::int32_t s = 0; s <= kPairWindow; ++s) {
+        if (s >= glance.stretchCount) {
+            glanceRecord.insert(glanceRecord.end(), 6, -1);
+            continue;
+        }
+        const GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+        glanceRecord.insert(glanceRecord.end(), {stretch.pairs, stretch.ahead.min, stretch.ahead.max, stretch.wipeSooner,
+                                                 stretch.afterWipe.min, stretch.afterWipe.max});
+    }
+    return glanceRecord.data();
+}
+
+// The slip finding over the analysed record (kSlipLayout), or null unless
+// the analysis is ready and the record has a battle. Meant for a record
+// that nothing fits; with candidates it names the positions one battle off
+// besides them.
+SKIRMCAST_EXPORT(skirmcast_slip) const std::int32_t* skirmcastSlip() {
+    if (!ready() || prepared.pattern->size == 0) {
+        return nullptr;
+    }
+    PredictionScratch& scratch = storage.scratch->prediction;
+    findSlips(*prepared.pattern, scratch.slipWork, scratch.slip);
+    const SlipFinding& finding = scratch.slip;
+    slipBattles.clear();
+    finding.battles.forEach([](std::int32_t battle) { slipBattles.push_back(battle + 1); });
+    slipRecord.clear();
+    slipRecord.insert(slipRecord.end(), {finding.mismatches, finding.positions, finding.groupTotal, finding.groupCount,
+                                         static_cast<std::int32_t>(slipBattles.size())});
+    for (std::int32_t g = 0; g < kMaxSlipGroups; ++g) {
+        if (g >= finding.groupCount) {
+            slipRecord.insert(slipRecord.end(), kSlipGroupFields, -1);
+            continue;
+        }
+        const SlipGroup& group = finding.groups[static_cast<std::size_t>(g)];
+        const bool pair = finding.mismatches == 2;
+        slipRecord.insert(slipRecord.end(), {group.battles[0], pair ? group.battles[1] : -1, group.brought[0],
+                                             pair ? group.brought[1] : -1, group.count, group.initial,
+                                             group.current & 0xFFFF});
+    }
+    return slipRecord.data();
+}
+
+// The battles of the last slip finding (mismatches 1 only): ascending
+// 1-based numbers of every battle that, left open, brings near fits in.
+SKIRMCAST_EXPORT(skirmcast_slip_battles) const std::int32_t* skirmcastSlipBattles() {
+    return slipBattles.data();
+}
+
+// The upcoming-battle statistics over every candidate, as the report's table
+// shows them: returns the number of rows (0 when the report shows no
+// table); the rows are at skirmcast_tally_normal (4 a row) and
+// skirmcast_tally_fixed (2 a row). Asking again gives the same rows.
 SKIRMCAST_EXPORT(skirmcast_tally) std::int32_t skirmcastTally() {
-    if (analysis[kStatus] != kAnalysisReady || analysis[kCandidateCount] == 0) {
+    if (!ready() || analysis[kTableRows] == 0) {
         return 0;
     }
-    return tallyFound(predictionBuffers(storage), prepared.settings.forecastBattles, prepared.pattern->size).rows;
+    return tallyFound(predictionBuffers(storage), analysis[kTableRows], prepared.pattern->size).rows;
 }
 
 SKIRMCAST_EXPORT(skirmcast_tally_normal) const std::int32_t* skirmcastTallyNormal() {
@@ -260,7 +444,22 @@ SKIRMCAST_EXPORT(skirmcast_option_limits) const std::int32_t* skirmcastOptionLim
     return kLimits;
 }
 
-// Layout constants, so that the page reads records the way they are written.
-SKIRMCAST_EXPORT(skirmcast_candidate_fields) std::int32_t skirmcastCandidateFields() {
-    return static_cast<std::int32_t>(kCandidateFields);
+// The layouts of the records above, NUL-terminated, so that the page reads
+// each field where the module writes it.
+SKIRMCAST_EXPORT(skirmcast_analysis_layout) const char* skirmcastAnalysisLayout() {
+    return kAnalysisLayout.data();
+}
+SKIRMCAST_EXPORT(skirmcast_candidate_layout) const char* skirmcastCandidateLayout() {
+    return kCandidateLayout.data();
+}
+SKIRMCAST_EXPORT(skirmcast_glance_layout) const char* skirmcastGlanceLayout() {
+    return kGlanceLayout.data();
+}
+SKIRMCAST_EXPORT(skirmcast_slip_layout) const char* skirmcastSlipLayout() {
+    return kSlipLayout.data();
+}
+
+// The analysis statuses' names, comma-separated, in the order of their values.
+SKIRMCAST_EXPORT(skirmcast_status_names) const char* skirmcastStatusNames() {
+    return kStatusNames.data();
 }

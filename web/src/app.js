@@ -7,35 +7,39 @@ import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
 import { commandLine, programRequest } from './query.js';
 import { addFormation, closeGroup, lastBattle, openGroup, withoutLastBattle } from './record.js';
-import { emptyState, hashFromState, loadStoredState, stateFromHash, storeState } from './state.js';
+import { cleanPattern, hashFromState, initialState, loadStoredState, normalHash, stateFromHash, storeState } from './state.js';
 import { bindTabs } from './tabs.js';
-import { clearProblem, showCount, showEcho, showInvalid, showNoCandidate, showPosition } from './view-answer.js';
-import { clearCandidates, receivedCandidates, showCandidates } from './view-candidates.js';
+import { clearProblem, showCount, showEcho, showHelpAsked, showInvalid, showNoCandidate, showPosition } from './view-answer.js';
+import { appendCandidates, askMoreCandidates, clearCandidates, showCandidates } from './view-candidates.js';
 import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
 
-// A reload takes up this tab's own record (the address may be a tap
-// behind, see save()); a link or a new visit takes the address, or else
-// what this browser kept last.
-const reloaded = performance.getEntriesByType('navigation')[0]?.type === 'reload';
-let state =
-  (reloaded ? loadStoredState(sessionStorage) : null) ??
-  stateFromHash(location.hash) ??
-  loadStoredState(localStorage) ??
-  emptyState();
+// The browser's storage, or null where site data is blocked: reading the
+// property itself throws then.
+function browserStorage(name) {
+  try {
+    return window[name];
+  } catch {
+    return null;
+  }
+}
+
+const tabStorage = browserStorage('sessionStorage');
+const deviceStorage = browserStorage('localStorage');
+
+let state = initialState({
+  hash: location.hash,
+  reloaded: performance.getEntriesByType('navigation')[0]?.type === 'reload',
+  tab: loadStoredState(tabStorage),
+  device: loadStoredState(deviceStorage),
+});
 let asked = null; // the question the views are answering: { state, request, analysis }
 
 const client = new CoreClient({
   hello({ version, limits }) {
     byId('version').textContent = `skirmcast ${version}`;
     setOptionLimits(limits);
-    // A first visit starts from the program's defaults.
-    if (!stateFromHash(location.hash) && !loadStoredState(localStorage)) {
-      state = { ...state, listLimit: String(limits.listLimit.default), forecastBattles: String(limits.forecastBattles.default) };
-      showOptions(state);
-      save();
-    }
     ask();
   },
   answer({ analysis, slots, diagnostic, listed, tally, countWithoutLast }) {
@@ -43,15 +47,7 @@ const client = new CoreClient({
     showEcho(slots);
     showEffectiveOptions(asked.state, analysis.options);
     clearProblem();
-    if (analysis.status === AnalysisStatus.invalid) {
-      showCount(null);
-      showPosition(null);
-      clearCandidates();
-      clearForecast();
-      showInvalid(diagnostic, analysis.errorIndex);
-    } else if (analysis.status !== AnalysisStatus.ready) {
-      this.failure({ message: 'メモリが足りません' });
-    } else {
+    if (analysis.status === AnalysisStatus.ready) {
       showCount(analysis.candidateCount);
       showPosition(analysis.candidateCount === 1 ? listed[0] : null);
       if (analysis.candidateCount === 0) {
@@ -59,23 +55,44 @@ const client = new CoreClient({
       }
       showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit });
       showForecast(tally, analysis.candidateCount);
+    } else {
+      clearAnswer();
+      if (analysis.status === AnalysisStatus.invalid) {
+        showInvalid(diagnostic, analysis.errorIndex);
+      } else if (analysis.status === AnalysisStatus.help) {
+        showHelpAsked();
+      } else {
+        this.failure({ message: analysis.status === AnalysisStatus.outOfMemory ? 'メモリが足りません' : `状態 ${analysis.status}` });
+      }
     }
     markAnswered();
   },
-  more({ listed }) {
-    const { analysis } = asked;
-    showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit }, true);
+  more({ seq, first, listed }) {
+    // Only the page it asked for, of the list on screen.
+    if (seq === asked.seq && asked.analysis) {
+      const { analysis } = asked;
+      appendCandidates(listed, first, { total: analysis.candidateCount, limit: analysis.options.listLimit });
+    }
   },
   report(report) {
     showReport(report, commandLine(asked.request));
   },
   failure({ message }) {
+    clearAnswer();
     const box = byId('problem');
     box.className = 'problem invalid';
     box.textContent = `計算できませんでした: ${message}`;
     box.hidden = false;
   },
 });
+
+// No count, list nor table stays on screen from an earlier answer.
+function clearAnswer() {
+  showCount(null);
+  showPosition(null);
+  clearCandidates();
+  clearForecast();
+}
 
 // Which question the views now answer (the report may still be on its
 // way): for scripts that drive the page and time it.
@@ -105,11 +122,26 @@ function addressSoon(delay) {
   }
 }
 
+// Said once, and left on screen: every later write would fail the same way.
+function cannotKeep() {
+  const note = byId('storage-note');
+  if (note.hidden) {
+    note.textContent = 'この端末には記録を保存できません。';
+    note.hidden = false;
+  }
+}
+
 function save() {
-  storeState(localStorage, state);
-  storeState(sessionStorage, state);
-  // Should no answer come, the address follows all the same.
-  addressSoon(500);
+  const over = normalHash(location.hash);
+  const kept = [tabStorage, deviceStorage].map((storage) => storeState(storage, state, over));
+  if (kept.includes(false)) {
+    cannotKeep();
+    // The address is all that keeps the record now: it cannot wait.
+    updateAddress();
+  } else {
+    // Should no answer come, the address follows all the same.
+    addressSoon(500);
+  }
 }
 
 function ask() {
@@ -122,6 +154,9 @@ function ask() {
 
 function change(patch) {
   state = { ...state, ...patch };
+  if ('pattern' in patch) {
+    state.pattern = cleanPattern(state.pattern);
+  }
   const field = byId('pattern');
   if (field.value !== state.pattern) {
     field.value = state.pattern;
@@ -166,7 +201,15 @@ function start() {
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
-  byId('candidates-more').addEventListener('click', () => client.more(asked.request, receivedCandidates()));
+  // The record as the page starts from it, kept for the next reload.
+  save();
+  // The list on screen is extended only while it answers the newest
+  // question; a new answer redraws it from the start.
+  byId('candidates-more').addEventListener('click', () => {
+    if (asked.analysis) {
+      askMoreCandidates((first) => client.more(asked.seq, asked.request, first));
+    }
+  });
   // A link opened while the page is already open.
   addEventListener('hashchange', () => {
     const linked = stateFromHash(location.hash);

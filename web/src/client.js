@@ -35,8 +35,11 @@ export class CoreClient {
     return this.#seq;
   }
 
-  more(request, first) {
-    this.#worker.postMessage({ type: 'more', seq: this.#seq, request, first });
+  // The listed candidates from number first + 1 on, for the answer to
+  // question seq (asked with request); the reply says both again, and none
+  // comes once a newer question was asked.
+  more(seq, request, first) {
+    this.#worker.postMessage({ type: 'more', seq, request, first });
   }
 
   // The whole current report as text; null if a newer question overtook it.

@@ -22,6 +22,7 @@ const core = fetch(new URL('skirmcast.wasm', import.meta.url))
 // core keeps one analysis at a time, so they take turns.
 const jobs = { question: null, more: null };
 let working = false;
+let newest = 0; // the seq of the newest question
 let report = { seq: 0, bytes: new Uint8Array(0) };
 
 // Lets messages that arrived meanwhile in, between the steps of an answer.
@@ -37,7 +38,18 @@ async function answer({ seq, request, withoutLast }) {
   const c = await core;
   const analysis = c.analyze(request.args, request.input);
   const slots = c.slots(analysis.slotCount);
-  let answer = { type: 'answer', seq, analysis, slots, diagnostic: null, listed: [], tally: null, countWithoutLast: null };
+  let answer = {
+    type: 'answer',
+    seq,
+    analysis,
+    slots,
+    diagnostic: null,
+    listed: [],
+    tally: null,
+    glance: null,
+    slip: null,
+    countWithoutLast: null,
+  };
   // A malformed text is shown with the program's own diagnostic: its run is
   // quick and is the report as well.
   let run = null;
@@ -47,12 +59,18 @@ async function answer({ seq, request, withoutLast }) {
   } else if (analysis.status === AnalysisStatus.ready) {
     const listed = c.candidates(0, kListedAtOnce);
     const tally = c.tally();
+    const glance = c.glance();
+    // Where the record went wrong, only when nothing fits it.
+    const slip = analysis.candidateCount === 0 ? c.slip() : null;
     // When nothing fits, the last battle is the likely slip: how many would
     // fit without it. (Asked last: it replaces the core's analysis.)
     const countWithoutLast =
       analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
-    answer = { ...answer, listed, tally, countWithoutLast };
+    answer = { ...answer, listed, tally, glance, slip, countWithoutLast };
   }
+  // analysis.status === AnalysisStatus.help: the command line asked for the
+  // help text, which the report below carries; there is nothing else to
+  // answer, and it is no failure. AnalysisStatus.outOfMemory is one.
   postMessage(answer, answer.tally ? [answer.tally.normal.buffer, answer.tally.fixed.buffer] : []);
   await yieldToMessages();
   if (jobs.question) {
@@ -71,10 +89,15 @@ async function answer({ seq, request, withoutLast }) {
   });
 }
 
+// More of the list that question seq's answer began; none once a newer
+// question came, whose answer replaces that list.
 async function more({ seq, request, first }) {
   const c = await core;
+  if (seq !== newest) {
+    return;
+  }
   c.analyze(request.args, request.input);
-  postMessage({ type: 'more', seq, listed: c.candidates(first, kListedAtOnce) });
+  postMessage({ type: 'more', seq, first, listed: c.candidates(first, kListedAtOnce) });
 }
 
 async function work() {
@@ -109,6 +132,9 @@ onmessage = async ({ data }) => {
     }
     case 'question':
     case 'more':
+      if (data.type === 'question') {
+        newest = data.seq;
+      }
       jobs[data.type] = data;
       if (!working) {
         work();

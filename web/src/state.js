@@ -2,25 +2,54 @@
 // address: #p=<pattern>&m=<n>&b=<n>&a=<n>, the pattern percent-encoded and
 // "a" absent while the pair forecast is off.
 
+import { readNumber } from './program-number.js';
+
 const kStorageKey = 'skirmcast.state';
+
+// The longest pattern the program reads; a longer one it would cut short,
+// and the page would show battles the core never saw.
+export const kPatternLimit = 65536;
 
 export function emptyState() {
   return { pattern: '', listLimit: '', forecastBattles: '', pairMinimum: null };
 }
 
-// A number as the options take it; anything else reads as the default ('').
-function numberText(value) {
-  return typeof value === 'string' && /^-?\d{1,10}$/.test(value) ? value : '';
+// The record as the text field can hold it and the core can read it alike.
+// Control characters go: the field drops line breaks, a NUL would end the
+// program's text early, and none of them can be seen. Everything else stays,
+// so that a typo still gets the program's diagnostic with its character
+// marked.
+export function cleanPattern(text) {
+  const kept = text.replace(/[\u0000-\u001f\u007f-\u009f]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '');
+  return kept.length > kPatternLimit ? kept.slice(0, kPatternLimit) : kept;
+}
+
+// What a number field can hold: the HTML form of a floating-point number.
+const kFieldNumber = /^-?(?:\d+|\d*\.\d+)(?:[eE][+-]?\d+)?$/;
+
+// An option's text from a link or storage. A number the program reads
+// ("+5", " 7", "007") is written the plain way, so that the number field can
+// show it; another text a number field can hold ("1e3", "2.5") stays, for
+// its note to say why the program takes the default; the rest is unset.
+function optionText(value) {
+  if (typeof value !== 'string' || value === '') {
+    return '';
+  }
+  const number = readNumber(value);
+  if (number !== null) {
+    return String(number);
+  }
+  return kFieldNumber.test(value) ? value : '';
 }
 
 function stateFrom(read) {
   const pattern = read('p');
   const pair = read('a');
   return {
-    pattern: typeof pattern === 'string' ? pattern : '',
-    listLimit: numberText(read('m')),
-    forecastBattles: numberText(read('b')),
-    pairMinimum: typeof pair === 'string' ? numberText(pair) : null,
+    pattern: typeof pattern === 'string' ? cleanPattern(pattern) : '',
+    listLimit: optionText(read('m')),
+    forecastBattles: optionText(read('b')),
+    pairMinimum: typeof pair === 'string' ? optionText(pair) : null,
   };
 }
 
@@ -63,20 +92,56 @@ export function hashFromState(state) {
   return `#${parts.join('&')}`;
 }
 
+// The address's record written the page's way ('' when it holds none), to
+// compare addresses however they were typed.
+export function normalHash(hash) {
+  const state = stateFromHash(hash);
+  return state ? hashFromState(state) : '';
+}
+
+// storage: the browser's storage, or null where the browser refuses it.
+// Returns { state, over } with the address the record was typed over, or
+// null when nothing usable is stored.
 export function loadStoredState(storage) {
   try {
-    const stored = JSON.parse(storage.getItem(kStorageKey) ?? 'null');
-    return stored && typeof stored === 'object' ? stateFrom((key) => stored[key]) : null;
+    const stored = JSON.parse(storage?.getItem(kStorageKey) ?? 'null');
+    if (!stored || typeof stored !== 'object') {
+      return null;
+    }
+    return { state: stateFrom((key) => stored[key]), over: typeof stored.over === 'string' ? stored.over : '' };
   } catch {
     return null;
   }
 }
 
-export function storeState(storage, state) {
+// Keeps the record with the address it was typed over. Returns false when
+// the browser would not keep it (site data blocked, storage full); the
+// record kept before then goes too, so that no reload can bring back an
+// older record than the one on screen.
+export function storeState(storage, state, over) {
   const { pattern: p, listLimit: m, forecastBattles: b, pairMinimum: a } = state;
   try {
-    storage.setItem(kStorageKey, JSON.stringify(a === null ? { p, m, b } : { p, m, b, a }));
+    storage.setItem(kStorageKey, JSON.stringify(a === null ? { p, m, b, over } : { p, m, b, a, over }));
+    return true;
   } catch {
-    // Private browsing or a full storage: the address still carries it all.
+    try {
+      storage?.removeItem(kStorageKey);
+    } catch {
+      // Nothing can be read back either.
+    }
+    return false;
   }
+}
+
+// The record a page starts from. The address is the source of truth; what
+// the tab and the device kept fills in only when it holds none. One case
+// reads the tab first: a reload while the address is still catching up with
+// the last taps (it follows a moment after each answer). The tab's record
+// then names the very address it was typed over.
+export function initialState({ hash, reloaded, tab, device }) {
+  const linked = stateFromHash(hash);
+  if (linked) {
+    return reloaded && tab && tab.over !== '' && tab.over === hashFromState(linked) ? tab.state : linked;
+  }
+  return tab?.state ?? device?.state ?? emptyState();
 }

@@ -66,6 +66,15 @@ export function showInvalid(diagnostic, errorIndex) {
   lines.scrollLeft = mark.offsetLeft - lines.clientWidth / 2;
 }
 
+// The program was asked for its usage: the report shows it, and there is
+// no count to give.
+export function showHelpAsked() {
+  const box = byId('problem');
+  box.className = 'problem';
+  box.replaceChildren(el('p', {}, '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。'));
+  box.hidden = false;
+}
+
 // Nothing fits: the last battle entered is the likely slip.
 export function showNoCandidate(battles, lastText, countWithoutLast, undo) {
   const box = byId('problem');

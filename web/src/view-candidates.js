@@ -46,30 +46,52 @@ function drawWaiting() {
   waiting = [];
 }
 
-// listed: the candidates to show; total: all that fit; limit: option m;
-// append: more of the same list.
-export function showCandidates(listed, { total, limit }, append = false) {
-  const list = byId('candidates');
-  if (append) {
-    drawWaiting();
-    list.append(...listed.map(candidateItem));
-  } else {
-    cancelIdle();
-    received = 0;
-    waiting = listed.slice(kDrawnAtOnce);
-    list.replaceChildren(...listed.slice(0, kDrawnAtOnce).map(candidateItem));
-    if (waiting.length > 0) {
-      cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
-    }
-  }
-  received += listed.length;
-  byId('candidates-more').hidden = received >= Math.min(total, limit);
+function showProgress({ total, limit }) {
+  const more = byId('candidates-more');
+  more.hidden = received >= Math.min(total, limit);
+  more.disabled = false;
   const note = byId('candidates-note');
   note.hidden = total <= limit;
   note.textContent =
     limit === 0
       ? '候補の一覧は表示しない設定です（設定の -m が 0）。'
       : `候補が${limit}件を越えたので、最初の${limit}件だけを挙げています（設定の -m）。`;
+}
+
+// listed: the first candidates of an answer; total: all that fit; limit:
+// option m.
+export function showCandidates(listed, { total, limit }) {
+  cancelIdle();
+  received = listed.length;
+  waiting = listed.slice(kDrawnAtOnce);
+  byId('candidates').replaceChildren(...listed.slice(0, kDrawnAtOnce).map(candidateItem));
+  if (waiting.length > 0) {
+    cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
+  }
+  showProgress({ total, limit });
+}
+
+// Asks once for the candidates after those the page holds: the button
+// waits for its reply (or for a new answer), so that no page is asked for
+// twice. ask(first) sends the request.
+export function askMoreCandidates(ask) {
+  const more = byId('candidates-more');
+  if (!more.disabled && !more.hidden) {
+    more.disabled = true;
+    ask(received);
+  }
+}
+
+// More of the same list, from candidate number first + 1; a reply that does
+// not continue the list as it stands is dropped.
+export function appendCandidates(listed, first, { total, limit }) {
+  if (first !== received) {
+    return;
+  }
+  drawWaiting();
+  byId('candidates').append(...listed.map(candidateItem));
+  received += listed.length;
+  showProgress({ total, limit });
 }
 
 export function clearCandidates() {
@@ -79,9 +101,4 @@ export function clearCandidates() {
   byId('candidates').replaceChildren();
   byId('candidates-more').hidden = true;
   byId('candidates-note').hidden = true;
-}
-
-// How many candidates the page holds, drawn or about to be.
-export function receivedCandidates() {
-  return received;
 }

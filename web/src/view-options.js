@@ -3,6 +3,7 @@
 // says what the program makes of it.
 
 import { byId } from './dom.js';
+import { numberProblem } from './program-number.js';
 
 const fields = {
   listLimit: { input: 'opt-m', note: 'opt-m-note', option: '-m' },
@@ -27,11 +28,15 @@ export function showOptions(state) {
 
 // effective: the options the program took, as the core reports them.
 export function showEffectiveOptions(state, effective) {
-  for (const [name, { note, option }] of Object.entries(fields)) {
+  for (const [name, { input, note, option }] of Object.entries(fields)) {
     const typed = name === 'pairMinimum' ? state.pairMinimum ?? '' : state[name];
+    // A text the number field cannot read ("-", "1e") reaches the page as
+    // nothing at all; the field still shows it.
+    const problem = byId(input).validity.badInput ? 'whole' : numberProblem(typed, effective[name]);
     const element = byId(note);
-    element.hidden = typed === '' || Number(typed) === effective[name];
-    element.textContent = `範囲の外なので、${option} ${effective[name]}（既定値）として扱います。`;
+    element.hidden = problem === null;
+    const fallback = `${option} ${effective[name]}（既定値）として扱います。`;
+    element.textContent = problem === 'whole' ? `整数を入力してください。${fallback}` : `範囲の外なので、${fallback}`;
   }
 }
 

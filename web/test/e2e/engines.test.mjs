@@ -89,8 +89,10 @@ for (const engine of chosenEngines()) {
         assert.equal(await report(), expected, battles.slice(0, n));
       }
       assert.equal(await pattern(), battles);
-      assert.match(await session.text('#position'), /現在乱数位置: 0B99h/);
-      assert.match(await session.text('#candidates'), /No\.1  現在乱数位置: 0B99h  初期乱数位置: 0B8Dh/);
+      assert.match(await session.text('#position'), /現在乱数位置: 0B99h初期乱数位置: 0B8Dh/);
+      // The sole candidate's positions are in the glance; the list does not
+      // repeat them.
+      assert.doesNotMatch(await session.text('#view-candidates'), /0B99h/);
       await session.tap('#tab-forecast');
       assert.equal(await session.count('#chart .bar-row'), 10);
       assert.equal(await session.count('#tally tbody tr'), 10);
@@ -154,19 +156,17 @@ for (const engine of chosenEngines()) {
       assert.equal(await pattern(), 'AAXB');
     });
 
-    test('when nothing fits, the last battle is pointed out and undone in one tap', async () => {
+    test('when nothing fits, the slip box comes, and goes with the answer it described', async () => {
       await fresh();
       await tapKeys(session, 'ACCCACACACDAD');
       await settled(session);
       assert.equal(await count(), '0');
-      const hint = await session.text('#problem');
-      assert.match(hint, /当てはまる乱数位置がありません/);
-      assert.match(hint, /13戦目「D」/);
-      assert.match(hint, /候補は4件/);
-      await session.tap('#problem button');
+      assert.equal(await session.text('#standing'), '当てはまる乱数位置がありません');
+      assert.doesNotMatch(await session.text('[data-testid="slip"]'), /候補は0件/);
+      await session.tap('[data-testid="undo"]');
       await settled(session);
       assert.equal(await count(), '4');
-      assert.equal(await session.visible('#problem'), false);
+      assert.equal(await session.count('[data-testid="slip"]'), 0);
     });
 
     test('a link opens the same state, and reloads keep it', async () => {
@@ -176,7 +176,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await session.checked('#opt-a-on'), true);
       assert.match(
         await session.text('#candidates'),
-        /2体組4回あと66回戦闘後に出現乱数位置: 0BDBh、パターン: A, B, A, B, B, B全滅後0回戦闘後に出現/,
+        /2体組4回あと66回戦闘後に出現乱数位置: 0BDBh、パターン: A, B, A, B, B, B全滅後次の戦闘から出現/,
       );
 
       await tapKeys(session, 'A');
@@ -238,7 +238,7 @@ for (const engine of chosenEngines()) {
       await fresh('#p=aabac.%5Bbc%5Da&m=3&b=10&a=3');
       await session.tap('#tab-forecast');
       shots.push(await session.screenshot('phone-forecast'));
-      await session.fill('[data-testid="pattern"]', 'AA[B');
+      await session.fill('[data-testid="pattern"]', 'AAXB');
       await settled(session);
       shots.push(await session.screenshot('phone-malformed'));
       await session.tap('#tab-report');

@@ -81,10 +81,14 @@ describe('options, the address and the report', () => {
     assert.equal(shown.split('\n').length - 1, 2000);
     assert.ok(nativeReport(['-m', '65536', '-b', '65536', '-a0', '']).startsWith(shown));
     assert.match(await page.locator('#report-note').textContent(), /最初の2,000行/);
+    // An empty record lists nothing (every position fits); one battle lists
+    // a page at a time.
+    assert.equal(await page.locator('#candidates > li').count(), 0);
+    await fresh('#p=A&m=65536&b=65536&a=0');
     await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 10);
     await page.getByRole('button', { name: 'さらに表示' }).first().click();
     await page.waitForFunction(() => document.querySelectorAll('#candidates > li').length === 20);
-    assert.match(await page.locator('#candidates > li').nth(19).textContent(), /^No\.20  現在乱数位置: 0013h/);
+    assert.match(await page.locator('#candidates > li').nth(19).textContent(), /^No\.20  現在乱数位置: 0047h/);
   });
 });
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, test } from 'node:test';
 import { AnalysisStatus, loadCore } from '../../src/core.js';
-import { hexPosition as hex } from '../../src/format.js';
+import { hexPosition as hex, stretchLetters } from '../../src/format.js';
 import { encodeShiftJis } from '../../src/sjis.js';
 import { decodeReport, runNative } from '../native.mjs';
 import { kBuildPage, kModule, needBuilt } from '../paths.mjs';
@@ -42,35 +42,188 @@ test('a pattern typed with characters of the console\'s code page reaches the di
   assert.equal(decodeReport(wasm.error).split('\n')[1], 'AB表');
 });
 
-test('the structured results are the report\'s', () => {
-  const args = ['-m', '2', '-a', '4', '-b', '5', 'CBCDADBCBAA.'];
-  const analysis = core.analyze(args);
-  assert.equal(analysis.status, AnalysisStatus.ready);
-  assert.deepEqual(analysis.options, { listLimit: 2, forecastBattles: 5, pairMinimum: 4, showPairForecast: true });
-  const report = decodeReport(runNative(args).output);
-  assert.match(report, new RegExp(`候補数: ${analysis.candidateCount}件`));
-
-  const listed = core.candidates(0, 10);
-  assert.equal(listed.length, Math.min(2, analysis.candidateCount));
-  for (const c of listed) {
-    assert.match(report, new RegExp(`No.${c.number}: 現在乱数位置: ${hex(c.current)}, 初期乱数位置: ${hex(c.initial)}`));
-    assert.deepEqual(c.pairs.map((p) => p.count), [4, 5, 6]);
-    for (const { count, ahead, afterWipe } of c.pairs) {
-      const line = `  2体組${count}回: あと${String(ahead.distance).padStart(4)}回戦闘後に出現, 乱数位置: ${hex(ahead.position)}`;
-      assert.ok(report.includes(line), line);
-      if (afterWipe) {
-        assert.ok(report.includes(`          全滅後${String(afterWipe.distance).padStart(4)}回戦闘後に出現, 乱数位置: ${hex(afterWipe.position)}`));
-      }
+// The report's candidate blocks by number: a "No." line with the lines up to
+// the next one or the summary.
+function reportBlocks(report) {
+  const blocks = new Map();
+  let number = null;
+  for (const line of report.split(/(?<=\n)/)) {
+    const head = /^No\.(\d+): /.exec(line);
+    if (head) {
+      number = Number(head[1]);
+      blocks.set(number, '');
+    } else if (line.startsWith('候補')) {
+      break;
+    }
+    if (number !== null) {
+      blocks.set(number, blocks.get(number) + line);
     }
   }
+  return blocks;
+}
 
-  const tally = core.tally();
-  assert.equal(tally.rows, 5);
-  const rows = report.split('\n').filter((line) => /^ +\d+回目:/.test(line));
-  rows.forEach((line, t) => {
-    const numbers = line.split(':')[1].match(/\d+/g).map(Number);
-    assert.deepEqual(numbers, [...tally.normal.subarray(t * 4, t * 4 + 4), ...tally.fixed.subarray(t * 2, t * 2 + 2)]);
-  });
+// A candidate block written from the module's record alone.
+function recordBlock(candidate) {
+  const stretch = ({ distance, position, bits }) =>
+    `${String(distance).padStart(4)}回戦闘後に出現, 乱数位置: ${hex(position)}, パターン: ${stretchLetters(bits)}\n`;
+  let text = `No.${candidate.number}: 現在乱数位置: ${hex(candidate.current)}, 初期乱数位置: ${hex(candidate.initial)}\n`;
+  for (const { count, ahead, afterWipe } of candidate.pairs) {
+    text += `  2体組${count}回: あと${stretch(ahead)}`;
+    if (afterWipe) {
+      text += `          全滅後${stretch(afterWipe)}`;
+    }
+  }
+  return candidate.forecast ? `${text}\n` : text;
+}
+
+test('every candidate block of the report is a record of the module, and every record a block', () => {
+  const cases = [
+    // args, input, wipe-out lines expected
+    [['-m', '3', '-a', 'aabac.[bc]a'], '', false],
+    [['-a', '-b', '3', 'CBCDADBCBAAB'], '', true],
+    [['-a0', '-m', '12', 'aabac.[bc]a'], '', true],
+    [['-a6', 'ACCCACACACDA'], '', false], // the last one's current position wraps to 0004h
+    [['-a', '-m', '8', 'ACCCACACACDA'], '', true],
+    [['ACCCACACACDA'], '', false],
+    [['-a', '5', '-m', '30'], '\n', false], // empty pattern: a wipe-out never comes sooner
+    [['-m', '0', '-a', 'aabac'], '', false],
+    [['-b', '0', '-m', '19', 'aabac.[bc]a'], '', false],
+    [['-a', '[]'], '', false],
+  ];
+  for (const [args, input, wipeLines] of cases) {
+    const label = `${args.join(' ')} <${JSON.stringify(input)}`;
+    const report = decodeReport(runNative(args, input).output);
+    const analysis = core.analyze(args, input);
+    assert.equal(analysis.status, AnalysisStatus.ready, label);
+
+    // Fetched a few at a time, as the page pages through them.
+    const records = [];
+    for (let page; (page = core.candidates(records.length, 7)).length > 0; ) {
+      records.push(...page);
+    }
+    const fromReport = reportBlocks(report);
+    const fromModule = new Map(records.map((record) => [record.number, recordBlock(record)]));
+    assert.deepEqual([...fromModule.keys()], [...fromReport.keys()], label);
+    for (const [number, block] of fromReport) {
+      assert.equal(fromModule.get(number), block, `${label}: No.${number}`);
+    }
+    assert.equal(records.length, analysis.listedCount, label);
+    assert.equal(report.includes('全滅後'), wipeLines, label);
+
+    assert.equal(/^候補が\d+件を越えた/m.test(report), analysis.cutShort, label);
+    const tableRows = report.split('\n').filter((line) => /^ +\d+回目:/.test(line));
+    assert.equal(tableRows.length, analysis.tableRows, label);
+    const tally = core.tally();
+    assert.equal(tally.rows, analysis.tableRows, label);
+    tableRows.forEach((line, t) => {
+      const numbers = line.split(':')[1].match(/\d+/g).map(Number);
+      assert.deepEqual(numbers, [...tally.normal.subarray(t * 4, t * 4 + 4), ...tally.fixed.subarray(t * 2, t * 2 + 2)], label);
+    });
+  }
+});
+
+// The glance as the program's report implies it: the report run with every
+// candidate listed, every pair count from `pairFrom` and `battles` rows.
+function glanceFromReport(pattern, battles, pairFrom) {
+  const report = decodeReport(runNative(['-m', '65536', '-a', String(pairFrom), '-b', String(battles), pattern]).output);
+  const count = Number(/^候補数: (\d+)件$/m.exec(report)[1]);
+  if (count === 0) {
+    return { count, sole: null, agree: false, next: [], pairFrom, stretches: [] };
+  }
+  const next = report
+    .split('\n')
+    .filter((line) => /^ +\d+回目:/.test(line))
+    .map((line) => {
+      const counts = line.split(':')[1].match(/\d+/g).map(Number).slice(0, 4);
+      return { letter: counts.indexOf(count), counts };
+    });
+  const range = (values) => ({ min: Math.min(...values), max: Math.max(...values) });
+  const stretches = [];
+  for (let pairs = pairFrom; pairs <= 6; pairs += 1) {
+    const ahead = [];
+    const afterWipe = [];
+    for (const [, line, wipe] of report.matchAll(new RegExp(`^  2体組${pairs}回: あと *(\\d+)回.*\\n(?:          全滅後 *(\\d+)回)?`, 'gm'))) {
+      ahead.push(Number(line));
+      if (wipe !== undefined) {
+        afterWipe.push(Number(wipe));
+      }
+    }
+    stretches.push({
+      pairs,
+      ahead: range(ahead),
+      afterWipe: afterWipe.length > 0 ? { ...range(afterWipe), candidates: afterWipe.length } : null,
+    });
+  }
+  const first = /^No\.1: 現在乱数位置: (\w{4})h, 初期乱数位置: (\w{4})h$/m.exec(report);
+  return {
+    count,
+    sole: count === 1 ? { initial: parseInt(first[2], 16), current: parseInt(first[1], 16) } : null,
+    agree: next.every(({ letter }) => letter >= 0) && stretches.every(({ ahead }) => ahead.min === ahead.max),
+    next,
+    pairFrom,
+    stretches,
+  };
+}
+
+test('the glance is what the program\'s report says of all candidates, whatever options m and a', () => {
+  const cases = [
+    // args, the next battles and the lowest pair count the glance covers
+    [['-m', '0', 'CBCDADBCBAAB'], 10, 3],
+    [['-a', '-b', '3', 'CBCDADBCBAAB'], 3, 3],
+    [['-a0', '-m', '2', 'aabac.[bc]a'], 10, 0],
+    [['-b', '0', '-a', '5', 'ACCCACACACDA'], 10, 5],
+    [['-b', '70000', 'aab'], 10, 3],
+    [['-b', '9', '-a6', 'aab'], 9, 6],
+    [['-a', '[]'], 10, 3],
+  ];
+  for (const [args, battles, pairFrom] of cases) {
+    core.analyze(args);
+    assert.deepEqual(core.glance(), glanceFromReport(args.at(-1), battles, pairFrom), args.join(' '));
+  }
+  // The table holds candidates that agree and candidates that do not.
+  const agree = (pattern) => core.analyze([pattern]).status === AnalysisStatus.ready && core.glance().agree;
+  assert.deepEqual(['CBCDADBCBAAB', 'aabac.[bc]a'].map(agree), [true, false]);
+  core.analyze(['AA[B']);
+  assert.equal(core.glance(), null);
+});
+
+test('calls repeated give the same results', () => {
+  const args = ['-a', '-m', '4', 'aabac.[bc]a'];
+  const first = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() };
+  const again = { analysis: core.analyze(args), listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() };
+  assert.deepEqual(
+    { listed: core.candidates(0, 10), tally: core.tally(), glance: core.glance() },
+    { listed: again.listed, tally: again.tally, glance: again.glance },
+  );
+  assert.deepEqual(again, first);
+  assert.deepEqual(core.run(args), core.run(args));
+});
+
+test('a request carries each argument whole, whatever bytes it holds', async () => {
+  // A module that has seen no request yet runs an empty one.
+  const fresh = await loadCore(readFileSync(needBuilt(kModule, kBuildPage)));
+  const empty = fresh.run([], '');
+  const native = runNative([], '');
+  assert.equal(empty.status, native.status);
+  assert.ok(Buffer.from(empty.output).equals(Buffer.from(native.output)));
+
+  // A pattern argument with a NUL ends there, as a C argument would; what
+  // follows never becomes an option.
+  const cases = [
+    [['AAB\u0000-m1'], ['AAB']],
+    [['AAB\u0000-h'], ['AAB']],
+    [['-m', '2\u0000 aabac', 'aabac'], ['-m', '2', 'aabac']],
+    [['\u0000-h'], []],
+  ];
+  for (const [args, same] of cases) {
+    const label = JSON.stringify(args);
+    assert.deepEqual(core.run(args), core.run(same), label);
+    assert.deepEqual(core.analyze(args), core.analyze(same), label);
+  }
+  assert.equal(core.analyze(['AAB\u0000-h']).status, AnalysisStatus.ready);
+  assert.equal(core.analyze(['AAB\u0000-m1']).options.listLimit, 100);
+  assert.equal(core.analyze(['-h', 'AAB']).status, AnalysisStatus.help);
+  assert.equal(core.analyze([], 'AAB\u0000-m1\n').candidateCount, core.analyze(['AAB']).candidateCount);
 });
 
 test('malformed patterns and the heaviest question', () => {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { programRequest, commandLine } from '../../src/query.js';
-import { emptyState, hashFromState, loadStoredState, stateFromHash, storeState } from '../../src/state.js';
+import { cleanPattern, emptyState, hashFromState, initialState, loadStoredState, stateFromHash, storeState } from '../../src/state.js';
 
 test('the address carries the state and gives it back', () => {
   const states = [
@@ -32,11 +32,92 @@ test('the stored state survives, and a broken store is ignored', () => {
   const storage = { getItem: (key) => store.get(key) ?? null, setItem: (key, value) => store.set(key, value) };
   assert.equal(loadStoredState(storage), null);
   const state = { ...emptyState(), pattern: 'AB[CD', pairMinimum: '0' };
-  storeState(storage, state);
-  assert.deepEqual(loadStoredState(storage), state);
+  assert.equal(storeState(storage, state, '#p=AB'), true);
+  assert.deepEqual(loadStoredState(storage), { state, over: '#p=AB' });
   store.set('skirmcast.state', '{not json');
   assert.equal(loadStoredState(storage), null);
-  storeState({ setItem() { throw new Error('full'); } }, state);
+  assert.equal(loadStoredState(null), null);
+});
+
+test('a full storage keeps no older record to come back on a reload', () => {
+  const store = new Map();
+  const storage = {
+    getItem: (key) => store.get(key) ?? null,
+    setItem: (key, value) => store.set(key, value),
+    removeItem: (key) => store.delete(key),
+  };
+  assert.equal(storeState(storage, { ...emptyState(), pattern: 'CBCDA' }, ''), true);
+  storage.setItem = () => {
+    throw new DOMException('full', 'QuotaExceededError');
+  };
+  assert.equal(storeState(storage, { ...emptyState(), pattern: 'CBCDAB' }, '#p=CBCDA'), false);
+  assert.equal(loadStoredState(storage), null);
+  assert.equal(storeState(null, emptyState(), ''), false, 'site data blocked');
+});
+
+test('on load the address is the source of truth; the tab and the device fill in when it holds none', () => {
+  const record = (pattern) => ({ ...emptyState(), pattern });
+  const tab = { state: record('CBCDAB'), over: '#p=CBCDA' };
+  const device = { state: record('AAB'), over: '' };
+  const cases = [
+    ['a link over the tab\'s record', { hash: '#p=aabac.[bc]a', reloaded: false, tab, device }, 'aabac.[bc]a'],
+    ['a reload of a link', { hash: '#p=aabac.%5Bbc%5Da', reloaded: true, tab, device }, 'aabac.[bc]a'],
+    ['a reload before the address caught up with a tap', { hash: '#p=CBCDA', reloaded: true, tab, device }, 'CBCDAB'],
+    ['a link to the address the tab once typed over', { hash: '#p=CBCDA', reloaded: false, tab, device }, 'CBCDA'],
+    ['an address without a record', { hash: '#top', reloaded: true, tab, device }, 'CBCDAB'],
+    ['a new tab', { hash: '', reloaded: false, tab: null, device }, 'AAB'],
+    ['nothing anywhere', { hash: '', reloaded: false, tab: null, device: null }, ''],
+    ['an empty record in the address', { hash: '#p=', reloaded: false, tab, device }, ''],
+  ];
+  for (const [name, sources, pattern] of cases) {
+    assert.equal(initialState(sources).pattern, pattern, name);
+  }
+});
+
+test('the record is cleaned to what the field holds and the core reads alike', () => {
+  const cases = [
+    ['#p=AAB%00-m1', 'AAB-m1'],
+    ['#p=AAB%00-h', 'AAB-h'],
+    ['#p=AB%0D%0ACD', 'ABCD'],
+    ['#p=A%09B%0BC%7FD%C2%85', 'ABCD'],
+    // Typos stay, for the diagnostic to mark them.
+    ['#p=AB%20X%E8%A1%A8', 'AB X表'],
+    ['#p=%F0%9F%98%80A', '\u{1F600}A'],
+  ];
+  for (const [hash, pattern] of cases) {
+    const state = stateFromHash(hash);
+    assert.equal(state.pattern, pattern, hash);
+    // One argument or one line: never an option smuggled in.
+    const request = programRequest(state);
+    assert.equal(request.args.filter((arg) => arg.startsWith('-')).length, 0, hash);
+  }
+  assert.equal(cleanPattern('A\ud800B\udc00C'), 'ABC');
+  assert.equal(cleanPattern('.'.repeat(65537)), '.'.repeat(65536));
+  const stored = { getItem: () => JSON.stringify({ p: 'AB\u0000\nC', m: '', b: '' }) };
+  assert.equal(loadStoredState(stored).state.pattern, 'ABC');
+});
+
+test('link options read as the program reads a number', () => {
+  const cases = [
+    ['+5', '5'],
+    ['%205', '5'],
+    ['%09-3', '-3'],
+    ['007', '7'],
+    ['-0', '0'],
+    ['99999999999', '2147483647'],
+    // Numbers the program rejects but the field can hold stay, for the note.
+    ['1e3', '1e3'],
+    ['2.5', '2.5'],
+    ['', ''],
+    ['abc', ''],
+    ['5x', ''],
+    ['+', ''],
+    ['5%20', ''],
+  ];
+  for (const [text, option] of cases) {
+    const state = stateFromHash(`#p=A&m=${text}&b=${text}&a=${text}`);
+    assert.deepEqual([state.listLimit, state.forecastBattles, state.pairMinimum], [option, option, option], text);
+  }
 });
 
 test('the state becomes the command line the report is made from', () => {

@@ -1,0 +1,230 @@
+// The glance sums up all candidates at once: it answers every tap, so it
+// must stay within a small part of a frame even with 65536 candidates.
+#include <limits>
+#include <vector>
+
+#include "predict/prediction.hpp"
+
+namespace skirmcast {
+
+std::int32_t glanceBattles(const PredictionOptions& options) {
+    const std::int32_t rows = options.forecastBattles;
+    return rows > 0 && rows < kGlanceBattles ? rows : kGlanceBattles;
+}
+
+std::int32_t glancePairFrom(const PredictionOptions& options) {
+    return options.showPairForecast ? options.pairMinimum : PredictionOptions::kDefaultPairMinimum;
+}
+
+namespace {
+
+// How many positions i of found have position i + offset in set: 64
+// candidates a word, so the cost does not grow with their number.
+std::int32_t countShifted(const PositionSet& found, const PositionSet& set, std::int32_t offset) {
+    constexpr std::int32_t kLast = PositionSet::kWords - 1;
+    const std::int32_t wordShift = (offset >> 6) & kLast;
+    const auto bitShift = static_cast<unsigned>(offset & 63);
+    std::int32_t n = 0;
+    for (std::int32_t w = 0; w < PositionSet::kWords; ++w) {
+        const std::uint64_t members = found.words[static_cast<std::size_t>(w)];
+        if (members == 0) {
+            continue;
+        }
+        std::uint64_t word = set.words[static_cast<std::size_t>((w + wordShift) & kLast)];
+        if (bitShift != 0) {
+            word = (word >> bitShift) | (set.words[static_cast<std::size_t>((w + wordShift + 1) & kLast)] << (64 - bitShift));
+        }
+        n += popcount64(members & word);
+    }
+    return n;
+}
+
+void widen(DistanceRange& range, std::int32_t distance) {
+    range.min = std::min(range.min, distance);
+    range.max = std::max(range.max, distance);
+}
+
+constexpr DistanceRange kEmptyRange{std::numeric_limits<std::int32_t>::max(), -1};
+
+// Up to this many candidates, searching from each of them costs less than
+// a sweep of the ring per pair count.
+constexpr std::int32_t kFewForSearches = 512;
+
+// The distance from every position to the next stretch (at or after it,
+// around the ring) with `pairs` two-enemy formations: one backward sweep.
+// 0 everywhere if no position has that count, as the literal search says.
+void fillDistances(GlanceScratch& scratch, std::int32_t pairs) {
+    const auto& counts = scratch.pairCounts;
+    auto& distances = scratch.distances;
+    std::int32_t next = -1;
+    for (std::int32_t p = 0; p < kSequenceLength && next < 0; ++p) {
+        if (counts[static_cast<std::size_t>(p)] == pairs) {
+            next = p + kSequenceLength;  // seen again one lap on
+        }
+    }
+    if (next < 0) {
+        distances.fill(0);
+        return;
+    }
+    for (std::int32_t p = kSequenceLength - 1; p >= 0; --p) {
+        if (counts[static_cast<std::size_t>(p)] == pairs) {
+            next = p;
+        }
+        distances[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(next - p);
+    }
+}
+
+}  // namespace
+
+Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, const PredictionOptions& options,
+                           GlanceScratch& scratch) {
+    Glance glance;
+    glance.count = found.count();
+    glance.pairFrom = glancePairFrom(options);
+    if (glance.count == 0) {
+        return glance;
+    }
+    if (glance.count == 1) {
+        found.forEach([&](std::int32_t initial) {
+            glance.sole = true;
+            glance.soleInitial = initial;
+            glance.soleCurrent = (initial + slotCount) & 0xFFFF;
+        });
+    }
+
+    bool agree = true;
+    glance.battles = glanceBattles(options);
+    for (std::int32_t t = 0; t < glance.battles; ++t) {
+        auto& counts = glance.next[static_cast<std::size_t>(t)];
+        // D is the rarest; it is what the other three leave.
+        std::int32_t counted = 0;
+        for (std::int32_t f = 0; f < kNormalFormations - 1; ++f) {
+            counts[static_cast<std::size_t>(f)] =
+                countShifted(found, kNormalFormationSets[static_cast<std::size_t>(f)], slotCount + t);
+            counted += counts[static_cast<std::size_t>(f)];
+        }
+        counts[kNormalFormations - 1] = glance.count - counted;
+        std::int32_t& letter = glance.letters[static_cast<std::size_t>(t)];
+        letter = -1;
+        for (std::int32_t f = 0; f < kNormalFormations; ++f) {
+            if (counts[static_cast<std::size_t>(f)] == glance.count) {
+                letter = f;
+            }
+        }
+        agree = agree && letter >= 0;
+    }
+
+    glance.stretchCount = kPairWindow + 1 - glance.pairFrom;
+    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+        GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+        stretch.pairs = glance.pairFrom + s;
+        stretch.ahead = kEmptyRange;
+        stretch.afterWipe = kEmptyRange;
+    }
+    auto add = [&](GlanceStretch& stretch, std::int32_t ahead, std::int32_t afterWipe) {
+        widen(stretch.ahead, ahead);
+        if (afterWipe < ahead) {
+            ++stretch.wipeSooner;
+            widen(stretch.afterWipe, afterWipe);
+        }
+    };
+    if (glance.count <= kFewForSearches) {
+        // Candidates come in increasing order, so the forecaster's searches
+        // resume where the last one for the same count stopped.
+        PairForecaster forecaster(nullptr, glance.pairFrom);
+        found.forEach([&](std::int32_t initial) {
+            const Candidate candidate{initial, initial + slotCount};
+            for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+                GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+                const PairForecaster::Distances d = forecaster.distancesFor(candidate, stretch.pairs);
+                add(stretch, d.ahead, d.afterWipe);
+            }
+        });
+    } else {
+        for (std::int32_t p = 0; p < kSequenceLength; ++p) {
+            scratch.pairCounts[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(pairCount(p));
+        }
+        for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+            GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+            fillDistances(scratch, stretch.pairs);
+            found.forEach([&](std::int32_t initial) {
+                add(stretch, scratch.distances[static_cast<std::size_t>((initial + slotCount) & 0xFFFF)],
+                    scratch.distances[static_cast<std::size_t>(initial)]);
+            });
+        }
+    }
+    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+        GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+        agree = agree && stretch.ahead.min == stretch.ahead.max;
+        if (stretch.wipeSooner == 0) {
+            stretch.afterWipe = {};
+        }
+    }
+    glance.agree = agree;
+    return glance;
+}
+
+Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options) {
+    std::vector<std::int32_t> table(kSequenceLength);
+    buildPairCountTable(table.data());
+    std::vector<Candidate> candidates;
+    for (std::int32_t i = 0; i < kSequenceLength; ++i) {
+        if (matchesAt(pattern, i)) {
+            candidates.push_back({i, i + pattern.size});
+        }
+    }
+
+    Glance glance;
+    glance.count = static_cast<std::int32_t>(candidates.size());
+    glance.pairFrom = glancePairFrom(options);
+    if (candidates.empty()) {
+        return glance;
+    }
+    if (candidates.size() == 1) {
+        glance.sole = true;
+        glance.soleInitial = candidates[0].initial;
+        glance.soleCurrent = candidates[0].current % kSequenceLength;
+    }
+    glance.agree = true;
+
+    glance.battles = glanceBattles(options);
+    for (std::int32_t t = 0; t < glance.battles; ++t) {
+        const auto at = static_cast<std::size_t>(t);
+        glance.letters[at] = normalFormation(drawValue(candidates[0].current + t));
+        for (const Candidate& candidate : candidates) {
+            const std::int32_t formation = normalFormation(drawValue(candidate.current + t));
+            ++glance.next[at][static_cast<std::size_t>(formation)];
+            if (formation != glance.letters[at]) {
+                glance.letters[at] = -1;
+                glance.agree = false;
+            }
+        }
+    }
+
+    glance.stretchCount = kPairWindow + 1 - glance.pairFrom;
+    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+        GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
+        stretch.pairs = glance.pairFrom + s;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const std::int32_t ahead = pairDistanceLiteral(table.data(), candidates[k].current, stretch.pairs);
+            const std::int32_t afterWipe = pairDistanceLiteral(table.data(), candidates[k].initial, stretch.pairs);
+            if (k == 0) {
+                stretch.ahead = {ahead, ahead};
+            }
+            stretch.ahead = {std::min(stretch.ahead.min, ahead), std::max(stretch.ahead.max, ahead)};
+            if (afterWipe < ahead) {
+                if (stretch.wipeSooner == 0) {
+                    stretch.afterWipe = {afterWipe, afterWipe};
+                }
+                stretch.afterWipe = {std::min(stretch.afterWipe.min, afterWipe), std::max(stretch.afterWipe.max, afterWipe)};
+                ++stretch.wipeSooner;
+            }
+        }
+        if (stretch.ahead.min != stretch.ahead.max) {
+            glance.agree = false;
+        }
+    }
+    return glance;
+}
+
+}  // namespace skirmcast

@@ -1,0 +1,45 @@
+#include "predict/prediction.hpp"
+#include "text/messages.hpp"
+
+namespace skirmcast {
+
+std::int32_t listedCount(const PredictionOptions& options, std::int32_t candidates) {
+    return std::min(candidates, options.listLimit);
+}
+
+// With a limit of 0 the player asked for no list, so nothing was cut short.
+bool listingCutShort(const PredictionOptions& options, std::int32_t candidates) {
+    return candidates > options.listLimit && options.listLimit > 0;
+}
+
+std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candidates) {
+    return candidates > 0 && options.forecastBattles > 0 ? options.forecastBattles : 0;
+}
+
+void CandidateListing::fill(std::int32_t number, std::int32_t initial) {
+    const Candidate candidate{initial, initial + slotCount_};
+    listed_.number = number;
+    listed_.initial = candidate.initial & 0xFFFF;
+    listed_.current = candidate.current & 0xFFFF;
+    listed_.forecast = options_.showPairForecast;
+    if (listed_.forecast) {
+        forecaster_.forecast(candidate, listed_);
+    } else {
+        listed_.stretchCount = 0;
+    }
+}
+
+void writeListedCandidate(Writer& out, const ListedCandidate& listed) {
+    out.put(text::kCandidateNumber);
+    out.putDecimal(listed.number);
+    out.put(text::kCandidateCurrent);
+    out.putPosition(listed.current);
+    out.put(text::kCandidateInitial);
+    out.putPosition(listed.initial);
+    out.put(text::kCandidateEnd);
+    if (listed.forecast) {
+        writeForecastBlock(out, listed);
+    }
+}
+
+}  // namespace skirmcast
