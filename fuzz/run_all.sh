@@ -7,7 +7,7 @@ seconds=${1:-60}
 build=build/fuzz/fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in command_line pattern run; do
+for target in command_line pattern run slip; do
   mkdir -p "$scratch/$target"
   echo "fuzzing $target for ${seconds}s"
   # Findings (crash-*, leak-*, timeout-*) are written to the scratch folder,

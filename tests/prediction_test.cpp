@@ -125,6 +125,10 @@ void expectSameTally(const PositionSet& initials, std::int32_t offset, std::int3
     FormationTally fast = correlated.tally(rows);
     tallyByCorrelation(fast, initials, offset);
 
+    TallyBuffers bySets;
+    FormationTally fromSets = bySets.tally(rows);
+    tallyBySets(fromSets, initials, offset);
+
     // Asked twice: the rows are replaced, not added to.
     TallyBuffers chosen;
     FormationTally dispatched = chosen.tally(rows);
@@ -135,6 +139,8 @@ void expectSameTally(const PositionSet& initials, std::int32_t offset, std::int3
     const auto fixedRows = static_cast<std::ptrdiff_t>(rows) * 2;
     EXPECT_TRUE(std::equal(literal.normal.begin(), literal.normal.begin() + normalRows, correlated.normal.begin())) << label;
     EXPECT_TRUE(std::equal(literal.fixed.begin(), literal.fixed.begin() + fixedRows, correlated.fixed.begin())) << label;
+    EXPECT_TRUE(std::equal(literal.normal.begin(), literal.normal.begin() + normalRows, bySets.normal.begin())) << label;
+    EXPECT_TRUE(std::equal(literal.fixed.begin(), literal.fixed.begin() + fixedRows, bySets.fixed.begin())) << label;
     EXPECT_TRUE(std::equal(literal.normal.begin(), literal.normal.begin() + normalRows, chosen.normal.begin())) << label;
     EXPECT_TRUE(std::equal(literal.fixed.begin(), literal.fixed.begin() + fixedRows, chosen.fixed.begin())) << label;
 }

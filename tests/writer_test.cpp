@@ -22,7 +22,9 @@ TEST(Writer, FormatsLikePrintf) {
     const struct {
         std::int32_t value;
         int width;
-    } cases[] = {{0, 0}, {7, 4}, {1234, 4}, {65536, 4}, {-5, 4}, {-2147483647 - 1, 0}, {2147483647, 12}, {0, 65}};
+    } cases[] = {{0, 0},   {7, 4},          {1234, 4},        {65536, 4},         {-5, 4},
+                 {10, 0},  {99, 3},         {100, 2},         {-10, 4},           {1000000000, 0},
+                 {-999999999, 11}, {-2147483647 - 1, 0}, {2147483647, 12}, {0, 65}};
     for (const auto& c : cases) {
         StringSink sink;
         HeapWriter out(sink);

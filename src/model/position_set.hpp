@@ -55,4 +55,26 @@ struct PositionSet {
     }
 };
 
+// How many members i of `members` have i + offset in `set` (positions taken
+// modulo 65536): a whole word of candidates at a time.
+constexpr std::int32_t countShiftedMembers(const PositionSet& members, const PositionSet& set, std::int32_t offset) {
+    constexpr std::int32_t kLast = PositionSet::kWords - 1;
+    const std::int32_t wordShift = (offset >> 6) & kLast;
+    const auto bitShift = static_cast<unsigned>(offset & 63);
+    std::int32_t n = 0;
+    for (std::int32_t w = 0; w < PositionSet::kWords; ++w) {
+        const std::uint64_t word = members.words[static_cast<std::size_t>(w)];
+        if (word == 0) {
+            continue;
+        }
+        std::uint64_t shifted = set.words[static_cast<std::size_t>((w + wordShift) & kLast)];
+        if (bitShift != 0) {
+            shifted = (shifted >> bitShift) |
+                      (set.words[static_cast<std::size_t>((w + wordShift + 1) & kLast)] << (64 - bitShift));
+        }
+        n += popcount64(word & shifted);
+    }
+    return n;
+}
+
 }  // namespace skirmcast

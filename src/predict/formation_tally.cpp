@@ -191,16 +191,38 @@ void tallyLiteral(FormationTally& tally, std::int32_t current) {
     }
 }
 
+void tallyBySets(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
+    const std::int32_t count = initials.count();
+    for (std::int32_t t = 0; t < tally.rows; ++t) {
+        std::int32_t* normal = tally.normal + std::int64_t{t} * kNormalFormations;
+        std::int32_t* fixed = tally.fixed + std::int64_t{t} * kFixedFormations;
+        // D, the rarest, and fixed A are what the others leave.
+        normal[3] = count;
+        for (std::size_t f = 0; f < 3; ++f) {
+            normal[f] = countShiftedMembers(initials, kNormalFormationSets[f], offset + t);
+            normal[3] -= normal[f];
+        }
+        fixed[1] = countShiftedMembers(initials, kFixedPairSet, offset + t);
+        fixed[0] = count - fixed[1];
+    }
+}
+
 void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
     const std::int32_t count = initials.count();
-    if (std::int64_t{count} * tally.rows <= kLiteralBudget) {
-        // The literal loop adds into the rows; the correlation writes them.
+    // Work in steps of about the same cost: one candidate's battle, or one
+    // word of 64 candidates against one formation's set.
+    const std::int64_t literalWork = std::int64_t{count} * tally.rows;
+    const std::int64_t setsWork = std::int64_t{tally.rows} * 4 * std::min(count, PositionSet::kWords);
+    if (literalWork <= setsWork && literalWork <= kLiteralBudget) {
+        // The literal loop adds into the rows; the other two write them.
         std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
         std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
         initials.forEach([&](std::int32_t initial) { tallyLiteral(tally, initial + offset); });
-        return;
+    } else if (setsWork <= kLiteralBudget) {
+        tallyBySets(tally, initials, offset);
+    } else {
+        tallyByCorrelation(tally, initials, offset);
     }
-    tallyByCorrelation(tally, initials, offset);
 }
 
 void writeStatisticsTable(Writer& out, const FormationTally& tally) {

@@ -18,27 +18,6 @@ std::int32_t glancePairFrom(const PredictionOptions& options) {
 
 namespace {
 
-// How many positions i of found have position i + offset in set: 64
-// candidates a word, so the cost does not grow with their number.
-std::int32_t countShifted(const PositionSet& found, const PositionSet& set, std::int32_t offset) {
-    constexpr std::int32_t kLast = PositionSet::kWords - 1;
-    const std::int32_t wordShift = (offset >> 6) & kLast;
-    const auto bitShift = static_cast<unsigned>(offset & 63);
-    std::int32_t n = 0;
-    for (std::int32_t w = 0; w < PositionSet::kWords; ++w) {
-        const std::uint64_t members = found.words[static_cast<std::size_t>(w)];
-        if (members == 0) {
-            continue;
-        }
-        std::uint64_t word = set.words[static_cast<std::size_t>((w + wordShift) & kLast)];
-        if (bitShift != 0) {
-            word = (word >> bitShift) | (set.words[static_cast<std::size_t>((w + wordShift + 1) & kLast)] << (64 - bitShift));
-        }
-        n += popcount64(members & word);
-    }
-    return n;
-}
-
 void widen(DistanceRange& range, std::int32_t distance) {
     range.min = std::min(range.min, distance);
     range.max = std::max(range.max, distance);
@@ -100,7 +79,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         std::int32_t counted = 0;
         for (std::int32_t f = 0; f < kNormalFormations - 1; ++f) {
             counts[static_cast<std::size_t>(f)] =
-                countShifted(found, kNormalFormationSets[static_cast<std::size_t>(f)], slotCount + t);
+                countShiftedMembers(found, kNormalFormationSets[static_cast<std::size_t>(f)], slotCount + t);
             counted += counts[static_cast<std::size_t>(f)];
         }
         counts[kNormalFormations - 1] = glance.count - counted;

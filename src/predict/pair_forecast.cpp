@@ -98,15 +98,17 @@ void PairForecaster::forecast(const Candidate& candidate, ListedCandidate& liste
         buildPairCountTable(table_);
         built_ = true;
     }
-    listed.stretchCount = 0;
-    for (std::int32_t j = pairMinimum_; j <= kPairWindow; ++j) {
+    ListedStretch* stretch = listed.stretches.data();
+    for (std::int32_t j = pairMinimum_; j <= kPairWindow; ++j, ++stretch) {
         const Distances distances = distancesFor(candidate, j);
-        ListedStretch& stretch = listed.stretches[static_cast<std::size_t>(listed.stretchCount++)];
-        stretch.pairs = j;
-        stretch.ahead = shownStretch(candidate.current, distances.ahead);
-        stretch.wipeSooner = distances.wipeIsSooner();
-        stretch.afterWipe = stretch.wipeSooner ? shownStretch(candidate.initial, distances.afterWipe) : ShownStretch{};
+        stretch->pairs = j;
+        stretch->ahead = shownStretch(candidate.current, distances.ahead);
+        stretch->wipeSooner = distances.wipeIsSooner();
+        if (stretch->wipeSooner) {
+            stretch->afterWipe = shownStretch(candidate.initial, distances.afterWipe);
+        }
     }
+    listed.stretchCount = static_cast<std::int32_t>(stretch - listed.stretches.data());
 }
 
 void writeForecastBlock(Writer& out, const ListedCandidate& listed) {

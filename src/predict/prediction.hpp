@@ -61,9 +61,13 @@ void tallyLiteral(FormationTally& tally, std::int32_t current);
 
 // Fills the rows for every candidate at once: current positions are the
 // initials shifted by offset. Whatever the rows held is replaced, so that
-// asking twice gives the same rows. Picks the literal loop or the
-// correlation below by the amount of work.
+// asking twice gives the same rows. Picks the literal loop or one of the two
+// below by the amount of work.
 void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::int32_t offset);
+
+// The same rows from the formations' position sets, 64 candidates a step:
+// for many candidates and few rows.
+void tallyBySets(FormationTally& tally, const PositionSet& initials, std::int32_t offset);
 
 // The same rows by correlation, at a cost independent of the number of
 // candidates. Uses tally.scratch, and the fixed rows as scratch until the end.

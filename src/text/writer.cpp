@@ -1,5 +1,7 @@
 #include "text/writer.hpp"
 
+#include <array>
+
 namespace skirmcast {
 
 bool FileSink::write(const char* data, std::size_t size) {
@@ -61,31 +63,59 @@ void Writer::putSpaces(std::size_t count) {
     }
 }
 
+namespace {
+
+// "00" to "99", two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+std::size_t decimalDigits(std::uint32_t magnitude) {
+    std::size_t digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+}  // namespace
+
+// A large report is mostly numbers: they are written straight into the
+// buffer, digits last to first, with no copy in between.
 void Writer::putDecimal(std::int32_t value, int width) {
-    char digits[12];
-    char* const end = digits + sizeof digits;
-    char* p = end;
     // Unsigned, so that the most negative value has a magnitude too.
     std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        *--p = '-';
-    }
-    const auto length = static_cast<std::size_t>(end - p);
-    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
-    if (pad > sizeof digits) {
+    const std::size_t length = decimalDigits(magnitude) + (value < 0 ? 1u : 0u);
+    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+    if (pad > kMaxInlinePad) {
         putSpaces(pad);
-        put(std::string_view(p, length));
-        return;
+        pad = 0;
     }
-    char* out = room(pad + length);
+    char* const out = room(pad + length);
     for (std::size_t i = 0; i < pad; ++i) {
         out[i] = ' ';
     }
-    std::memcpy(out + pad, p, length);
+    char* p = out + pad + length;
+    while (magnitude >= 100) {
+        const std::uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[2 * pair], 2);
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) {
+        *--p = '-';
+    }
     used_ += pad + length;
 }
 

@@ -109,6 +109,9 @@ private:
     void putLong(std::string_view bytes);
     void drain();
 
+    // Padding up to this wide goes into the buffer with the number.
+    static constexpr std::size_t kMaxInlinePad = 12;
+
     ByteSink& sink_;
     bool crlf_;
     bool failed_ = false;

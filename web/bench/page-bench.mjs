@@ -3,11 +3,15 @@
 //     after a battle): from each click to the updated view (the count and
 //     the first candidates drawn and laid out), and to the next frame after
 //     it, which also waits for the display's next beat (up to 16.7 ms);
+//   - the same on a record of 150 battles, 30 taps more: once a true record
+//     (one candidate, the glance in full), once with a slip at battle 20
+//     (no candidate, the slip box), from the click to the updated glance;
 //   - the heaviest question (empty pattern, -m 65536 -a0 -b 65536): from
 //     asking to its count shown, to its report shown, and the longest task
 //     that held the page's thread meanwhile;
 //   - the size of the page's code, gzip-compressed.
-// Needs the built page (cmake --workflow --preset web).
+// Needs the built page (cmake --workflow --preset web) and the native
+// program (cmake --workflow --preset release), which tells the true battles.
 //
 //   node bench/page-bench.mjs
 
@@ -17,6 +21,7 @@ import { gzipSync } from 'node:zlib';
 import { startServer } from '../tools/serve.mjs';
 import { removeFolder, scratchFolder } from '../test/engines/scratch.mjs';
 import { openBrowser, servePage, settled } from '../test/page.mjs';
+import { trueBattles } from '../test/native.mjs';
 import { kSite } from '../test/paths.mjs';
 
 const median = (values) => {
@@ -78,6 +83,19 @@ await page.goto(`${base}#p=&m=100&b=10&a=3`);
 await settled(page);
 const taps = await tapSession('BBBCBCBABBACBCCBBBCABBCDABBAAB');
 
+// 150 battles entered, 30 more tapped: true, and with a slip at battle 20.
+const sequence = trueBattles('CBCDADBC', 200);
+const slipped = `${sequence.slice(0, 19)}${sequence[19] === 'A' ? 'B' : 'A'}${sequence.slice(20, 150)}`;
+const long = {};
+for (const [name, record] of [
+  ['true', sequence.slice(0, 150)],
+  ['slipped', slipped],
+]) {
+  await page.goto(`${base}?${name}#p=${record}&m=100&b=10`);
+  await settled(page);
+  long[name] = await tapSession(sequence.slice(150, 180));
+}
+
 // The heaviest question, asked of a page that is already open.
 await page.goto(`${base}#p=AB&m=100&b=10`);
 await settled(page);
@@ -122,10 +140,12 @@ console.log(`|---|---:|---|`);
 console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median(taps.times))} | at most 16 ms |`);
 console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
+console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 16 ms |`);
+console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
 console.log(`| the same for a page that only echoes a click through a worker | ${ms(median(yardstick.times))} / ${ms(median(yardstick.framed))} | |`);
 console.log(`| heaviest question: count shown | ${ms(heavy.counted)} | within 300 ms |`);
 console.log(`| heaviest question: report shown | ${ms(heavy.reported)} | |`);
 console.log(`| longest task on the page's thread meanwhile | ${heavy.longest > 0 ? ms(heavy.longest) : 'none over 50 ms'} | |`);
 console.log(`| page code, gzip (${code.length} files) | ${(total / 1024).toFixed(1)} KiB | at most 100 KB |`);
 console.log(`| of which the WebAssembly module | ${(wasm.gzip / 1024).toFixed(1)} KiB (${(wasm.bytes / 1024).toFixed(1)} KiB raw) | |`);
-console.log(`\nthe session ended with ${taps.count} candidate(s)`);
+console.log(`\nthe sessions ended with ${taps.count}, ${long.true.count} and ${long.slipped.count} candidate(s)`);

@@ -6,11 +6,22 @@ import { AnalysisStatus } from './core.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
 import { commandLine, programRequest } from './query.js';
-import { addFormation, closeGroup, lastBattle, openGroup, withoutLastBattle } from './record.js';
+import { formationLetter } from './glance-text.js';
+import {
+  addFormation,
+  closeGroup,
+  openGroup,
+  throughBattle,
+  withBattle,
+  withoutLastBattle,
+  withoutOpenGroup,
+} from './record.js';
 import { cleanPattern, hashFromState, initialState, loadStoredState, normalHash, stateFromHash, storeState } from './state.js';
 import { bindTabs } from './tabs.js';
-import { clearProblem, showCount, showEcho, showHelpAsked, showInvalid, showNoCandidate, showPosition } from './view-answer.js';
+import { clearProblem, showEcho, showHelpAsked, showInvalid } from './view-answer.js';
 import { appendCandidates, askMoreCandidates, clearCandidates, showCandidates } from './view-candidates.js';
+import { bindGlance, showGlance } from './view-glance.js';
+import { clearSlip, showSlip } from './view-slip.js';
 import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
@@ -42,18 +53,19 @@ const client = new CoreClient({
     setOptionLimits(limits);
     ask();
   },
-  answer({ analysis, slots, diagnostic, listed, tally, countWithoutLast }) {
+  answer({ analysis, slots, diagnostic, listed, tally, glance, slip }) {
     asked.analysis = analysis;
-    showEcho(slots);
+    const pattern = asked.state.pattern;
+    showEcho(slots, pattern.slice(asked.answered.length));
     showEffectiveOptions(asked.state, analysis.options);
     clearProblem();
+    clearSlip();
     if (analysis.status === AnalysisStatus.ready) {
-      showCount(analysis.candidateCount);
-      showPosition(analysis.candidateCount === 1 ? listed[0] : null);
+      showGlance(glance, analysis.slotCount);
       if (analysis.candidateCount === 0) {
-        showNoCandidate(analysis.slotCount, lastBattle(asked.state.pattern), countWithoutLast, undo);
+        showSlip(slip, slots, (group) => fixSlip(pattern, group));
       }
-      showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit });
+      showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit, battles: analysis.slotCount });
       showForecast(tally, analysis.candidateCount);
     } else {
       clearAnswer();
@@ -71,7 +83,7 @@ const client = new CoreClient({
     // Only the page it asked for, of the list on screen.
     if (seq === asked.seq && asked.analysis) {
       const { analysis } = asked;
-      appendCandidates(listed, first, { total: analysis.candidateCount, limit: analysis.options.listLimit });
+      appendCandidates(listed, first, { total: analysis.candidateCount, limit: analysis.options.listLimit, battles: analysis.slotCount });
     }
   },
   report(report) {
@@ -88,10 +100,26 @@ const client = new CoreClient({
 
 // No count, list nor table stays on screen from an earlier answer.
 function clearAnswer() {
-  showCount(null);
-  showPosition(null);
+  showGlance(null, 0);
+  clearSlip();
   clearCandidates();
   clearForecast();
+}
+
+// A slip box's fix writes the sequence's formations into the battles it
+// names, in the record it was drawn for. Should the record have changed at
+// or before those battles since (an undo, an edit), the fix no longer
+// means what it says, and the next answer brings a box of its own.
+function fixSlip(answered, group) {
+  const last = Math.max(...group.battles);
+  if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {
+    return;
+  }
+  const pattern = group.battles.reduce(
+    (text, battle, i) => withBattle(text, battle, formationLetter(group.brought[i])),
+    state.pattern,
+  );
+  change({ pattern });
 }
 
 // Which question the views now answer (the report may still be on its
@@ -144,12 +172,24 @@ function save() {
   }
 }
 
+// A group being entered is no battle yet: the core answers the record
+// before it, so that the last answer stays on screen until "]".
 function ask() {
-  const request = programRequest(state);
-  const shorter = withoutLastBattle(state.pattern);
-  const withoutLast = shorter === state.pattern ? null : programRequest({ ...state, pattern: shorter });
+  const answered = withoutOpenGroup(state.pattern);
+  const request = programRequest({ ...state, pattern: answered });
   reportPending();
-  asked = { state, request, analysis: null, seq: client.ask(request, withoutLast) };
+  asked = { state, answered, request, analysis: null, seq: client.ask(request, null) };
+}
+
+// The field shows the latest battles when the record is longer than it;
+// one that is being typed in keeps its caret where it is.
+function showRecordEnd() {
+  const field = byId('pattern');
+  if (document.activeElement !== field) {
+    requestAnimationFrame(() => {
+      field.scrollLeft = field.scrollWidth;
+    });
+  }
 }
 
 function change(patch) {
@@ -160,6 +200,7 @@ function change(patch) {
   const field = byId('pattern');
   if (field.value !== state.pattern) {
     field.value = state.pattern;
+    showRecordEnd();
   }
   showKeypadState(state.pattern);
   // Asked first: the core works on it while this thread saves.
@@ -192,12 +233,14 @@ function bindClearDialog() {
 
 function start() {
   byId('pattern').value = state.pattern;
+  showRecordEnd();
   showOptions(state);
   showKeypadState(state.pattern);
   byId('pattern').addEventListener('input', (event) => change({ pattern: event.target.value }));
   bindKeypad({ key, undo, clear });
   bindClearDialog();
   bindOptions(change);
+  bindGlance();
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());

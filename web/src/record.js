@@ -38,3 +38,43 @@ export function lastBattle(text) {
 export function withoutLastBattle(text) {
   return text.slice(0, text.length - lastBattle(text).length);
 }
+
+// Where each battle stands in the text: [start, end) per battle, a group
+// with its brackets. A group still open at the end is no battle yet.
+export function battleSpans(text) {
+  const spans = [];
+  for (let at = 0; at < text.length; ) {
+    if (text[at] === '[') {
+      const close = text.indexOf(']', at);
+      if (close < 0) {
+        break;
+      }
+      spans.push([at, close + 1]);
+      at = close + 1;
+    } else {
+      spans.push([at, at + 1]);
+      at += 1;
+    }
+  }
+  return spans;
+}
+
+// The text with battle number `battle` (1-based) written as `formation`
+// (a letter or "."); the text itself if it has no such battle.
+export function withBattle(text, battle, formation) {
+  const span = battleSpans(text)[battle - 1];
+  return span ? text.slice(0, span[0]) + formation + text.slice(span[1]) : text;
+}
+
+// The text up to and including battle number `battle`: what a fix offered
+// for that battle has to find unchanged to still mean the same battle.
+export function throughBattle(text, battle) {
+  const span = battleSpans(text)[battle - 1];
+  return span ? text.slice(0, span[1]) : null;
+}
+
+// The text without a group still open at its end: what the core can answer
+// while the group is being entered.
+export function withoutOpenGroup(text) {
+  return isGroupOpen(text) ? text.slice(0, text.lastIndexOf('[')) : text;
+}

@@ -1,35 +1,24 @@
-// The answer at the top: the pattern as understood, the candidate count,
-// the position when one candidate is left, and what went wrong when
-// nothing fits or the text is malformed.
+// Under the record: the pattern as the core understood it, with a group
+// still being entered after it, and the program's diagnostic when the text
+// is malformed or asks for the usage.
 
 import { byId, el } from './dom.js';
-import { hexPosition, slotLetters } from './format.js';
+import { slotLetters } from './format.js';
 
 const kEchoSlots = 40;
 
-export function showEcho(slots) {
+// openGroup: the text of a group still open at the end ("[BC"), shown as
+// being entered; '' when none.
+export function showEcho(slots, openGroup = '') {
   const letters = Array.from(slots, slotLetters);
   const shown = letters.length > kEchoSlots ? ['…', ...letters.slice(-kEchoSlots)] : letters;
-  byId('echo').textContent =
-    letters.length === 0 ? '' : `${shown.join(', ')}${letters.length > kEchoSlots ? `（全${letters.length}戦）` : ''}`;
-}
-
-// null: no count (the text is malformed).
-export function showCount(count) {
-  byId('count').textContent = count === null ? '' : String(count);
-  document.querySelector('.count').hidden = count === null;
-}
-
-export function showPosition(candidate) {
-  const line = byId('position');
-  line.hidden = !candidate;
-  if (candidate) {
-    line.replaceChildren(
-      '現在乱数位置: ',
-      el('strong', {}, hexPosition(candidate.current)),
-      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
-    );
-  }
+  const echo = letters.length === 0 ? '' : `${shown.join(', ')}${letters.length > kEchoSlots ? `（全${letters.length}戦）` : ''}`;
+  byId('echo').replaceChildren(
+    echo,
+    openGroup === ''
+      ? ''
+      : el('span', { class: 'entering' }, `${echo === '' ? '' : ', '}${openGroup}… 入力中（] で閉じます）`),
+  );
 }
 
 export function clearProblem() {
@@ -72,23 +61,5 @@ export function showHelpAsked() {
   const box = byId('problem');
   box.className = 'problem';
   box.replaceChildren(el('p', {}, '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。'));
-  box.hidden = false;
-}
-
-// Nothing fits: the last battle entered is the likely slip.
-export function showNoCandidate(battles, lastText, countWithoutLast, undo) {
-  const box = byId('problem');
-  box.className = 'problem';
-  const lines = [el('p', {}, el('strong', {}, '当てはまる乱数位置がありません。'))];
-  if (battles > 0) {
-    lines.push(el('p', {}, `最後に入力した${battles}戦目「${lastText}」が間違っていないか確かめてください。`));
-    if (countWithoutLast !== null) {
-      lines.push(el('p', {}, `この戦闘を取り消すと、候補は${countWithoutLast}件です。`));
-    }
-    const button = el('button', { type: 'button', class: 'secondary' }, `${battles}戦目を取り消す`);
-    button.addEventListener('click', undo);
-    lines.push(button);
-  }
-  box.replaceChildren(...lines);
   box.hidden = false;
 }

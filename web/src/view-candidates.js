@@ -6,26 +6,34 @@ import { byId, el } from './dom.js';
 import { hexPosition, stretchLetters } from './format.js';
 import { whenIdle } from './idle.js';
 
+// No wait at all reads as the next battle.
+function whenText(distance, wipe) {
+  return distance === 0 ? '次の戦闘から出現' : `${wipe ? '' : 'あと'}${distance}回戦闘後に出現`;
+}
+
 function stretchLine(label, stretch, wipe) {
   return el(
     'div',
     { class: wipe ? 'stretch wipe' : 'stretch' },
     el('span', {}, label),
-    el('span', {}, `${wipe ? '' : 'あと'}${stretch.distance}回戦闘後に出現`),
+    el('span', {}, whenText(stretch.distance, wipe)),
     el('span', { class: 'where' }, `乱数位置: ${hexPosition(stretch.position)}、パターン: ${stretchLetters(stretch.bits)}`),
   );
 }
 
-function candidateItem(candidate) {
+// sole: the only candidate, whose positions the glance already shows.
+function candidateItem(candidate, sole = false) {
   return el(
     'li',
     { class: 'candidate' },
-    el(
-      'h3',
-      {},
-      `No.${candidate.number}  現在乱数位置: ${hexPosition(candidate.current)}  `,
-      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
-    ),
+    sole
+      ? el('h3', {}, 'この位置から先の2体組の並び')
+      : el(
+          'h3',
+          {},
+          `No.${candidate.number}  現在乱数位置: ${hexPosition(candidate.current)}  `,
+          el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
+        ),
     candidate.pairs.flatMap(({ count, ahead, afterWipe }) => [
       stretchLine(`2体組${count}回`, ahead, false),
       afterWipe ? stretchLine('全滅後', afterWipe, true) : null,
@@ -42,33 +50,63 @@ let received = 0;
 
 function drawWaiting() {
   cancelIdle();
-  byId('candidates').append(...waiting.map(candidateItem));
+  byId('candidates').append(...waiting.map((candidate) => candidateItem(candidate)));
   waiting = [];
 }
 
-function showProgress({ total, limit }) {
+// The note under the list, or null for none.
+function noteText(total, limit, battles) {
+  if (battles === 0) {
+    return '戦闘の記録がまだないので、どの乱数位置も候補です。記録するたびに絞られ、ここに一覧が出ます。';
+  }
+  if (total === 0) {
+    return '当てはまる乱数位置がないので、一覧はありません。入力違いの見当は、候補数の欄に出ています。';
+  }
+  if (total === 1) {
+    return '候補は1件に絞れました。乱数位置は上の欄に出ています。';
+  }
+  if (total <= limit) {
+    return null;
+  }
+  return limit === 0
+    ? '候補の一覧は表示しない設定です（設定の -m が 0）。候補数は最後まで数えています。'
+    : `候補が${limit}件を超えたので、一覧は最初の${limit}件で止めています（設定の -m）。候補数は最後まで数えています。`;
+}
+
+function showNote(text) {
+  const note = byId('candidates-note');
+  note.hidden = text === null;
+  note.textContent = text ?? '';
+}
+
+function showProgress({ total, limit, battles }) {
   const more = byId('candidates-more');
   more.hidden = received >= Math.min(total, limit);
   more.disabled = false;
-  const note = byId('candidates-note');
-  note.hidden = total <= limit;
-  note.textContent =
-    limit === 0
-      ? '候補の一覧は表示しない設定です（設定の -m が 0）。'
-      : `候補が${limit}件を越えたので、最初の${limit}件だけを挙げています（設定の -m）。`;
+  showNote(noteText(total, limit, battles));
 }
 
 // listed: the first candidates of an answer; total: all that fit; limit:
-// option m.
-export function showCandidates(listed, { total, limit }) {
+// option m; battles: the record's.
+export function showCandidates(listed, { total, limit, battles }) {
+  if (battles === 0 || total === 1) {
+    // With no record every position fits, and a list of them says nothing;
+    // a sole candidate's positions are in the glance, and only its
+    // stretches are left to show.
+    clearCandidates();
+    const stretches = total === 1 && listed[0]?.pairs.length > 0;
+    byId('candidates').replaceChildren(...(stretches ? [candidateItem(listed[0], true)] : []));
+    showNote(noteText(total, limit, battles));
+    return;
+  }
   cancelIdle();
   received = listed.length;
   waiting = listed.slice(kDrawnAtOnce);
-  byId('candidates').replaceChildren(...listed.slice(0, kDrawnAtOnce).map(candidateItem));
+  byId('candidates').replaceChildren(...listed.slice(0, kDrawnAtOnce).map((candidate) => candidateItem(candidate)));
   if (waiting.length > 0) {
     cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
   }
-  showProgress({ total, limit });
+  showProgress({ total, limit, battles });
 }
 
 // Asks once for the candidates after those the page holds: the button
@@ -84,14 +122,14 @@ export function askMoreCandidates(ask) {
 
 // More of the same list, from candidate number first + 1; a reply that does
 // not continue the list as it stands is dropped.
-export function appendCandidates(listed, first, { total, limit }) {
+export function appendCandidates(listed, first, { total, limit, battles }) {
   if (first !== received) {
     return;
   }
   drawWaiting();
-  byId('candidates').append(...listed.map(candidateItem));
+  byId('candidates').append(...listed.map((candidate) => candidateItem(candidate)));
   received += listed.length;
-  showProgress({ total, limit });
+  showProgress({ total, limit, battles });
 }
 
 export function clearCandidates() {

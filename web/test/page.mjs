@@ -39,9 +39,10 @@ export async function settled(page) {
   });
 }
 
+// The keys by their data-key: "[", "]" and "." are named for what they do.
 export async function tap(page, keys) {
   for (const key of keys) {
-    await page.getByRole('button', { name: key, exact: true }).click();
+    await page.locator(`.key[data-key="${key}"]`).click();
   }
 }
 

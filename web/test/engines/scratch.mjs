@@ -53,7 +53,12 @@ process.once('exit', () => {
     child.kill('SIGKILL');
   }
   for (const folder of folders) {
-    rmSync(folder, { recursive: true, force: true });
+    try {
+      // A browser killed just now may still be writing its last files.
+      rmSync(folder, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (error) {
+      console.error(`could not remove ${folder}: ${error.message}`);
+    }
   }
 });
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {

@@ -1,6 +1,17 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { addFormation, closeGroup, isGroupOpen, lastBattle, openGroup, withoutLastBattle } from '../../src/record.js';
+import {
+  addFormation,
+  battleSpans,
+  closeGroup,
+  isGroupOpen,
+  lastBattle,
+  openGroup,
+  throughBattle,
+  withBattle,
+  withoutLastBattle,
+  withoutOpenGroup,
+} from '../../src/record.js';
 
 test('a session of taps builds the pattern the program reads', () => {
   let text = '';
@@ -32,5 +43,34 @@ test('undo takes back the last battle, a closed group whole', () => {
   for (const [text, shorter, last] of cases) {
     assert.equal(withoutLastBattle(text), shorter, text);
     assert.equal(lastBattle(text), last, text);
+  }
+});
+
+test('a battle is found by its number, a group whole, to be fixed in place', () => {
+  const cases = [
+    // text, battle, written, fixed text, text through that battle
+    ['AAB', 2, 'C', 'ACB', 'AA'],
+    ['A[BC]D', 2, 'B', 'ABD', 'A[BC]'],
+    ['A[BC]D', 3, '.', 'A[BC].', 'A[BC]D'],
+    ['A[]B', 2, 'D', 'ADB', 'A[]'],
+    ['AB[C', 3, 'D', 'AB[C', null], // an open group is no battle yet
+    ['AB', 5, 'D', 'AB', null],
+  ];
+  for (const [text, number, formation, fixed, through] of cases) {
+    assert.equal(withBattle(text, number, formation), fixed, `${text} ${number}`);
+    assert.equal(throughBattle(text, number), through, `${text} ${number}`);
+  }
+  assert.deepEqual(battleSpans('A[BC].'), [[0, 1], [1, 5], [5, 6]]);
+});
+
+test('the core answers the record before a group being entered', () => {
+  const cases = [
+    ['AB[C', 'AB'],
+    ['AB[', 'AB'],
+    ['A[B]C', 'A[B]C'],
+    ['[', ''],
+  ];
+  for (const [text, answered] of cases) {
+    assert.equal(withoutOpenGroup(text), answered);
   }
 });

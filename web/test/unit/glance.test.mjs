@@ -1,0 +1,91 @@
+// The glance's and the slip box's words from answers shaped as the core
+// gives them (contract: the worker answer's `glance` and `slip`).
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  cellLabel,
+  cellsShown,
+  distanceText,
+  fixLabel,
+  nextLetters,
+  slipIntro,
+  slipLine,
+  standingText,
+  wipeText,
+} from '../../src/glance-text.js';
+
+// An upcoming battle as the core describes it.
+const battle = (letter, counts) => ({ letter, counts });
+
+test('the row shows what fits, never fewer than five, never more than the core gave', () => {
+  const cases = [
+    // available, width in pixels, shown
+    [10, 360, 10],
+    [10, 240, 7],
+    [10, 100, 5],
+    [3, 100, 3],
+    [7, 360, 7],
+    [10, 0, 10], // not laid out yet
+  ];
+  for (const [available, width, shown] of cases) {
+    assert.equal(cellsShown(available, width), shown, `${available} in ${width}px`);
+  }
+});
+
+test('one letter per battle shown, "?" where the candidates split', () => {
+  const next = [battle(2, [0, 0, 7, 0]), battle(-1, [3, 4, 0, 0]), battle(0, [7, 0, 0, 0]), battle(3, [0, 0, 0, 7])];
+  assert.equal(nextLetters(next, 4), 'C?AD');
+  assert.equal(nextLetters(next, 2), 'C?');
+  assert.equal(cellLabel(1, next[1]), '2戦先: B 4件、A 3件');
+  assert.equal(cellLabel(0, next[0]), '1戦先: C');
+});
+
+test('distances read as a player says them', () => {
+  const cases = [
+    [{ min: 0, max: 0 }, '次の戦闘から'],
+    [{ min: 12, max: 12 }, 'あと12戦'],
+    [{ min: 3, max: 40 }, 'あと3〜40戦'],
+    [{ min: 0, max: 9 }, '次〜あと9戦'],
+  ];
+  for (const [distance, text] of cases) {
+    assert.equal(distanceText(distance), text);
+  }
+  assert.equal(wipeText(null, 4), null);
+  assert.equal(wipeText({ min: 5, max: 5, candidates: 4 }, 4), '全滅ならあと5戦');
+  assert.equal(wipeText({ min: 0, max: 8, candidates: 1 }, 4), '全滅なら次〜あと8戦（1件）');
+});
+
+test('the line beside the count', () => {
+  const cases = [
+    [{ count: 0, agree: false }, '当てはまる乱数位置がありません'],
+    [{ count: 1, agree: true }, null],
+    [{ count: 7, agree: true }, 'どの候補でも予測は同じです'],
+    [{ count: 7, agree: false }, '候補によって予測が分かれます'],
+  ];
+  for (const [glance, text] of cases) {
+    assert.equal(standingText(glance), text, JSON.stringify(glance));
+  }
+});
+
+test('a near fit says which battle, what was entered, what the sequence brought, and where that leads', () => {
+  // Slots as the core gives them: bit 0 for A up to bit 3 for D.
+  const slots = [0b0100, 0b0010, 0b0110, 0b1111, 0b0001, 0b0000, 0b0001];
+  const cases = [
+    [{ battles: [7], brought: [1], count: 1, initial: 0x0b8d, current: 0x0b99 }, '7戦目がAではなくBなら 1件: 現在乱数位置 0B99h', '7戦目をBに直す'],
+    [{ battles: [3], brought: [0], count: 5, initial: 0, current: 0x10007 }, '3戦目が[BC]ではなくAなら 5件（例: 現在乱数位置 0007h）', '3戦目をAに直す'],
+    [{ battles: [2, 6], brought: [3, 2], count: 2, initial: 1, current: 8 }, '2戦目がBではなくD、6戦目が[]ではなくCなら 2件（例: 現在乱数位置 0008h）', '2・6戦目をD・Cに直す'],
+  ];
+  for (const [group, line, fix] of cases) {
+    assert.equal(slipLine(group, slots), line);
+    assert.equal(fixLabel(group), fix);
+  }
+});
+
+test('the slip box never offers an empty count as advice', () => {
+  for (const slip of [{ mismatches: 1 }, { mismatches: 2 }, { mismatches: 0 }, undefined]) {
+    assert.doesNotMatch(slipIntro(slip), /0件/);
+  }
+  assert.match(slipIntro({ mismatches: 2 }), /2戦の入力違い/);
+  assert.notEqual(slipIntro({ mismatches: 1 }), slipIntro({ mismatches: 0 }));
+});
