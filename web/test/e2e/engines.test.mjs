@@ -37,6 +37,10 @@ function pngSize(path) {
 
 needBuilt(`${kSite}/index.html`, kBuildPage);
 
+// Generous for a loaded machine; a scenario that hangs fails instead of
+// holding the run.
+const scenario = (name, fn) => test(name, { timeout: 300000 }, fn);
+
 for (const engine of chosenEngines()) {
   describe(engine, () => {
     let served;
@@ -78,7 +82,7 @@ for (const engine of chosenEngines()) {
     const report = () => session.text('[data-testid="report"]');
     const pattern = () => session.value('[data-testid="pattern"]');
 
-    test('every tap narrows the count to the program\'s; the candidates, chart and table are drawn', async () => {
+    scenario('every tap narrows the count to the program\'s; the candidates, chart and table are drawn', async () => {
       await fresh();
       const battles = 'CBCDADBCBAAB';
       for (let n = 1; n <= battles.length; n += 1) {
@@ -100,7 +104,7 @@ for (const engine of chosenEngines()) {
       await session.tap('#tab-candidates');
     });
 
-    test('a group slot, undo, and the keyboard', async () => {
+    scenario('a group slot, undo, and the keyboard', async () => {
       await fresh();
       await tapKeys(session, ['A', 'A', 'B', 'A', 'C', '.', '[', 'B', 'C', ']', 'A']);
       await settled(session);
@@ -133,7 +137,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await count(), '19');
     });
 
-    test('typing in the pattern field', async () => {
+    scenario('typing in the pattern field', async () => {
       await fresh();
       await session.fill('[data-testid="pattern"]', 'aabac.[bc]a');
       await settled(session);
@@ -144,7 +148,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await report(), nativeReport(['aabac.[bc]ac', ...kDefaults]));
     });
 
-    test('a malformed pattern shows the program\'s diagnostic with the character marked, and keeps the text', async () => {
+    scenario('a malformed pattern shows the program\'s diagnostic with the character marked, and keeps the text', async () => {
       await fresh();
       await session.fill('[data-testid="pattern"]', 'AAXB');
       await settled(session);
@@ -156,7 +160,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await pattern(), 'AAXB');
     });
 
-    test('when nothing fits, the slip box comes, and goes with the answer it described', async () => {
+    scenario('when nothing fits, the slip box comes, and goes with the answer it described', async () => {
       await fresh();
       await tapKeys(session, 'ACCCACACACDAD');
       await settled(session);
@@ -169,7 +173,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await session.count('[data-testid="slip"]'), 0);
     });
 
-    test('a link opens the same state, and reloads keep it', async () => {
+    scenario('a link opens the same state, and reloads keep it', async () => {
       await fresh('#p=CBCDADBCBAAB&m=3&b=5&a=4');
       assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAAB']));
       assert.equal(await session.value('#opt-a'), '4');
@@ -199,7 +203,7 @@ for (const engine of chosenEngines()) {
       assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAABAC']));
     });
 
-    test('once loaded, a reload offline, with the server gone, still answers', async () => {
+    scenario('once loaded, a reload offline, with the server gone, still answers', async () => {
       // A server of its own: another origin, so the service worker starts
       // afresh, and the other scenarios keep theirs.
       const gone = await serveProbed(kSite);
@@ -231,7 +235,7 @@ for (const engine of chosenEngines()) {
       }
     });
 
-    test('screenshots at phone size, and in landscape and on a desktop', async () => {
+    scenario('screenshots at phone size, and in landscape and on a desktop', async () => {
       const shots = [];
       await fresh('#p=CBCDADBCBAAB&m=3&b=10&a=3');
       shots.push(await session.screenshot('phone-candidates'));

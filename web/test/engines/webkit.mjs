@@ -116,6 +116,20 @@ async function startDriver(env) {
 
 const kKeys = { Backspace: Key.BACK_SPACE, End: Key.END, Enter: Key.ENTER, Tab: Key.TAB };
 
+// A WebDriver command waits on the browser with no end of its own: one that
+// hangs fails, naming itself, rather than holding the run.
+const kCommandTime = 90000;
+
+function deadline(what, work) {
+  let timer;
+  return Promise.race([
+    work.finally(() => clearTimeout(timer)),
+    new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error(`webkit: ${what} took over ${kCommandTime / 1000} s`)), kCommandTime);
+    }),
+  ]);
+}
+
 class WebKitSession extends Session {
   constructor(webdriver, processes, folder, viewport) {
     super('webkit', folder);
@@ -126,7 +140,7 @@ class WebKitSession extends Session {
   }
 
   evaluate(fn, arg) {
-    return this.driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg ?? null);
+    return deadline(`running ${String(fn).slice(0, 60)}`, this.driver.executeScript(`return (${fn}).call(null, arguments[0]);`, arg ?? null));
   }
 
   async #intoFrame() {
@@ -144,29 +158,31 @@ class WebKitSession extends Session {
 
   // A new frame each time: a full load, as a new visit is.
   async navigate(url) {
-    const { origin } = new URL(url);
-    await this.driver.switchTo().defaultContent();
-    if (this.origin !== origin) {
-      await this.driver.get(`${origin}/__blank.html`);
-      this.origin = origin;
-    }
-    await this.driver.executeScript(
-      `const [url, width, height] = arguments;
-       return new Promise((loaded, failed) => {
-         document.querySelector('iframe')?.remove();
-         const frame = document.createElement('iframe');
-         frame.style.width = width + 'px';
-         frame.style.height = height + 'px';
-         frame.addEventListener('load', () => loaded(true), { once: true });
-         frame.addEventListener('error', () => failed(new Error('the frame did not load')), { once: true });
-         frame.src = url;
-         document.body.append(frame);
-       });`,
-      url,
-      this.size.width,
-      this.size.height,
-    );
-    await this.#intoFrame();
+    await deadline(`opening ${url}`, (async () => {
+      const { origin } = new URL(url);
+      await this.driver.switchTo().defaultContent();
+      if (this.origin !== origin) {
+        await this.driver.get(`${origin}/__blank.html`);
+        this.origin = origin;
+      }
+      await this.driver.executeScript(
+        `const [url, width, height] = arguments;
+         return new Promise((loaded, failed) => {
+           document.querySelector('iframe')?.remove();
+           const frame = document.createElement('iframe');
+           frame.style.width = width + 'px';
+           frame.style.height = height + 'px';
+           frame.addEventListener('load', () => loaded(true), { once: true });
+           frame.addEventListener('error', () => failed(new Error('the frame did not load')), { once: true });
+           frame.src = url;
+           document.body.append(frame);
+         });`,
+        url,
+        this.size.width,
+        this.size.height,
+      );
+      await this.#intoFrame();
+    })());
   }
 
   async reloadPage() {
@@ -178,42 +194,50 @@ class WebKitSession extends Session {
   }
 
   async tap(selector) {
-    const element = await this.driver.findElement(By.css(selector));
-    try {
-      await element.click();
-    } catch (error) {
-      if (!(error instanceof errors.ElementClickInterceptedError)) {
-        throw error;
+    await deadline(`tapping ${selector}`, (async () => {
+      const element = await this.driver.findElement(By.css(selector));
+      try {
+        await element.click();
+      } catch (error) {
+        if (!(error instanceof errors.ElementClickInterceptedError)) {
+          throw error;
+        }
+        // WebDriver scrolls the element just into view, where the keypad that
+        // stays at the bottom of a phone's screen may cover it; a player
+        // scrolls it further up.
+        await this.driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
+        await element.click();
       }
-      // WebDriver scrolls the element just into view, where the keypad that
-      // stays at the bottom of a phone's screen may cover it; a player
-      // scrolls it further up.
-      await this.driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
-      await element.click();
-    }
+    })());
   }
 
   // The field has the focus already, so its selection stays and the keys
   // replace it.
   async typeText(selector, text) {
-    await (await this.driver.findElement(By.css(selector))).sendKeys(text);
+    await deadline(`typing into ${selector}`, (async () => {
+      await (await this.driver.findElement(By.css(selector))).sendKeys(text);
+    })());
   }
 
   async press(key) {
-    await this.driver.actions().sendKeys(kKeys[key] ?? key).perform();
+    await deadline(`pressing ${key}`, (async () => {
+      await this.driver.actions().sendKeys(kKeys[key] ?? key).perform();
+    })());
   }
 
   async resize(size) {
-    this.size = size;
-    await this.#onTop(() =>
-      this.driver.executeScript(
-        `const frame = document.querySelector('iframe');
-         frame.style.width = arguments[0] + 'px';
-         frame.style.height = arguments[1] + 'px';`,
-        size.width,
-        size.height,
-      ),
-    );
+    await deadline('resizing the frame', (async () => {
+      this.size = size;
+      await this.#onTop(() =>
+        this.driver.executeScript(
+          `const frame = document.querySelector('iframe');
+           frame.style.width = arguments[0] + 'px';
+           frame.style.height = arguments[1] + 'px';`,
+          size.width,
+          size.height,
+        ),
+      );
+    })());
   }
 
   // WebKitGTK's WebDriver has no network switch: the stopped server is what
@@ -224,8 +248,10 @@ class WebKitSession extends Session {
   }
 
   async capture(path) {
-    const png = await this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot());
-    writeFileSync(path, Buffer.from(png, 'base64'));
+    await deadline('a screenshot', (async () => {
+      const png = await this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot());
+      writeFileSync(path, Buffer.from(png, 'base64'));
+    })());
   }
 
   // Classic WebDriver tells nothing of the console: the probe is all.
@@ -235,7 +261,7 @@ class WebKitSession extends Session {
 
   async shut() {
     try {
-      await this.driver.quit();
+      await deadline('closing the browser', this.driver.quit());
     } finally {
       for (const child of this.processes) {
         child.kill();
