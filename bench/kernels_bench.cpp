@@ -229,10 +229,12 @@ BENCHMARK_CAPTURE(glanceLiteral, every, std::string())->Unit(benchmark::kMillise
 
 // --- report formatting -----------------------------------------------------
 
-void formatWriter(benchmark::State& state) {
+// The same lines in either form of the texts: Shift_JIS for pipes and files,
+// UTF-8 for a terminal that shows it.
+void formatWriterIn(benchmark::State& state, TextForm form) {
     CountingSink sink;
     for (auto _ : state) {
-        HeapWriter writer(sink);
+        HeapWriter writer(sink, LineEnds::kLf, form);
         Writer& out = *writer;
         for (std::int32_t i = 0; i < kSequenceLength; ++i) {
             out.put(text::kCandidateNumber);
@@ -256,6 +258,14 @@ void formatWriter(benchmark::State& state) {
         out.flush();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes));
+}
+
+void formatWriter(benchmark::State& state) {
+    formatWriterIn(state, TextForm::kShiftJis);
+}
+
+void formatWriterUtf8(benchmark::State& state) {
+    formatWriterIn(state, TextForm::kUtf8);
 }
 
 void formatPrintf(benchmark::State& state) {
@@ -285,6 +295,7 @@ void formatPrintf(benchmark::State& state) {
 }
 
 BENCHMARK(formatWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(formatWriterUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(formatPrintf)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -105,5 +105,42 @@ TEST(Run, NoArgumentVectorAtAll) {
     EXPECT_EQ(err.bytes, std::string(text::kInvalidPatternSuffix) + "X\n^\n");
 }
 
+// The prompt comes before the line is read and only then, in the form set
+// for standard error; the report takes the form set for standard output.
+TEST(Run, PromptsWhenItReadsAndWritesEachStreamInItsForm) {
+    const struct {
+        const char* name;
+        std::vector<const char*> args;
+        TextForm outputForm, errorForm;
+        bool prompted;
+    } cases[] = {
+        {"read, both Shift_JIS", {"-m1", "-b0"}, TextForm::kShiftJis, TextForm::kShiftJis, true},
+        {"read, prompt in UTF-8", {"-m1", "-b0"}, TextForm::kShiftJis, TextForm::kUtf8, true},
+        {"read, report in UTF-8", {"-m1", "-b0"}, TextForm::kUtf8, TextForm::kShiftJis, true},
+        {"pattern given", {"-m1", "-b0", "AAB"}, TextForm::kUtf8, TextForm::kUtf8, false},
+        {"help", {"-h"}, TextForm::kUtf8, TextForm::kUtf8, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "prog");
+        MemorySource source("AAB\n");
+        StringSink out;
+        StringSink err;
+        RunEnvironment environment{source, out, err};
+        environment.outputForm = c.outputForm;
+        environment.errorForm = c.errorForm;
+        environment.promptForPattern = true;
+        EXPECT_EQ(runProgram(static_cast<int>(args.size()), args.data(), environment), 0) << c.name;
+        const bool utf8Err = c.errorForm == TextForm::kUtf8;
+        const std::string prompt(utf8Err ? text::kPatternPrompt.utf8 : text::kPatternPrompt);
+        EXPECT_EQ(err.bytes, c.prompted ? prompt : "") << c.name;
+        // The output holds its texts in the form set, and not in the other.
+        const text::Message& shown = c.args[0][1] == 'h' ? text::kHelpOptions : text::kCountPrefix;
+        const bool utf8Out = c.outputForm == TextForm::kUtf8;
+        EXPECT_NE(out.bytes.find(utf8Out ? shown.utf8 : shown), std::string::npos) << c.name;
+        EXPECT_EQ(out.bytes.find(utf8Out ? shown : shown.utf8), std::string::npos) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace skirmcast

@@ -1,6 +1,9 @@
 // The texts are stored as raw Shift_JIS bytes; decoding them with iconv shows
-// that every byte is the one meant, trail bytes of 0x5C (表, 予) included.
+// that every byte is the one meant, trail bytes of 0x5C (表, 予) included,
+// and that the UTF-8 form derived from them at compile time says the same.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "sjis.hpp"
 #include "text/messages.hpp"
@@ -12,7 +15,7 @@ using testing::fromSjis;
 
 struct TextCase {
     const char* name;
-    std::string_view bytes;
+    const text::Message& message;
     std::string_view unicode;
 };
 
@@ -49,9 +52,28 @@ TEST(Texts, DecodeToTheirUnicodeForms) {
          "今後の敵出現予測:\n  戦闘回数   通常A 通常B 通常C 通常D   固定A 固定B\n"},
         {"table row prefix", text::kTableRowPrefix, "  "},
         {"table row suffix", text::kTableRowSuffix, "回目:   "},
+        {"prompt", text::kPatternPrompt, "敵出現パターンを入力してください (例: aabac.[bc]a): "},
+        {"press enter", text::kPressEnterToClose, "\nEnter キーを押すとウィンドウを閉じます"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fromSjis(c.bytes), c.unicode) << c.name;
+        EXPECT_EQ(fromSjis(c.message), c.unicode) << c.name;
+        EXPECT_EQ(c.message.utf8, c.unicode) << c.name;
+    }
+}
+
+TEST(Texts, CharacterTableAgreesWithAnIndependentConverter) {
+    const auto& table = text::shift_jis::kCharacters;
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const char sjis[] = {static_cast<char>(table[i].code >> 8), static_cast<char>(table[i].code & 0xFF)};
+        const std::uint32_t cp = table[i].codePoint;
+        const std::string utf32 = {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8 & 0xFF),
+                                   static_cast<char>(cp >> 16 & 0xFF), static_cast<char>(cp >> 24)};
+        EXPECT_EQ(testing::convert(std::string_view(sjis, 2), "CP932", "UTF-32LE"), utf32)
+            << std::hex << table[i].code;
+        // Looked up by binary search: out of order, a row would go unfound.
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].code, table[i].code) << std::hex << table[i].code;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "text/messages.hpp"
 #include "text/writer.hpp"
 
 namespace skirmcast {
@@ -88,6 +89,50 @@ TEST(Writer, FailureIsRememberedAndReported) {
     out->putSpaces(Writer::kCapacity * 2);
     EXPECT_FALSE(out->flush());
     EXPECT_EQ(sink.written, 6u);  // nothing more is tried after the failure
+}
+
+// A sink that reads the user's bytes differently, as a console's does: it
+// records which kind each batch it was handed is.
+class TaggingSink final : public ByteSink {
+public:
+    bool write(const char* data, std::size_t size) override {
+        bytes.append("<t>").append(data, size);
+        return true;
+    }
+    bool writeUserBytes(const char* data, std::size_t size) override {
+        bytes.append("<u>").append(data, size);
+        return true;
+    }
+    bool convertsUserBytes() const override { return true; }
+    std::string bytes;
+};
+
+TEST(Writer, TextFormIsTheStreamsAndUsersBytesStayAsGiven) {
+    const std::string sjisPattern = "AA\x95\x5C";  // a pattern typed in Shift_JIS
+    for (const TextForm form : {TextForm::kShiftJis, TextForm::kUtf8}) {
+        const bool utf8 = form == TextForm::kUtf8;
+        StringSink plain;
+        TaggingSink tagging;
+        for (ByteSink* sink : {static_cast<ByteSink*>(&plain), static_cast<ByteSink*>(&tagging)}) {
+            char buffer[64];
+            Writer out(*sink, LineEnds::kLf, buffer, sizeof buffer, form);
+            out.putUserBytes("prog");
+            out.put(text::kInvalidPatternSuffix);
+            out.putUserBytes(sjisPattern);
+            // Longer than the buffer, so that it goes out in several batches.
+            out.putUserBytes(std::string(150, 'x'));
+            out.put(text::kCountPrefix);
+            ASSERT_TRUE(out.flush());
+        }
+        const std::string_view suffix = utf8 ? text::kInvalidPatternSuffix.utf8 : text::kInvalidPatternSuffix;
+        const std::string_view count = utf8 ? text::kCountPrefix.utf8 : text::kCountPrefix;
+        EXPECT_EQ(plain.bytes, "prog" + std::string(suffix) + sjisPattern + std::string(150, 'x') + std::string(count));
+        std::string tagged = "<u>prog<t>" + std::string(suffix) + "<u>" + sjisPattern;
+        for (int batch = 0; batch < 3; ++batch) {
+            tagged += "<u>" + std::string(batch < 2 ? 64 : 22, 'x');
+        }
+        EXPECT_EQ(tagging.bytes, tagged + "<t>" + std::string(count)) << utf8;
+    }
 }
 
 }  // namespace

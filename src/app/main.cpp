@@ -1,7 +1,9 @@
 // skirmcast: finds where the battle random sequence stands from the enemy
 // formations of the battles just fought, and forecasts the next ones.
 #include <cstdio>
+#include <optional>
 
+#include "app/console.hpp"
 #include "app/run.hpp"
 
 #ifdef _WIN32
@@ -22,10 +24,40 @@ int main(int argc, char** argv) {
 #endif
     // The writers buffer; a second buffer in stdio would only copy.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Standard input, output and error, by descriptor.
+    constexpr int kInput = 0, kOutput = 1, kError = 2;
 
     skirmcast::FileSource input(stdin);
-    skirmcast::FileSink output(stdout);
-    skirmcast::FileSink error(stderr);
-    skirmcast::RunEnvironment environment{input, output, error, kLineEnds};
-    return skirmcast::runProgram(argc, argv, environment);
+    skirmcast::FileSink outputFile(stdout);
+    skirmcast::FileSink errorFile(stderr);
+    skirmcast::ByteSink* output = &outputFile;
+    skirmcast::ByteSink* error = &errorFile;
+    skirmcast::ByteSource* source = &input;
+#ifdef _WIN32
+    // A console is written in wide characters; anything else gets the bytes.
+    std::optional<skirmcast::ConsoleSink> outputConsole, errorConsole;
+    if (skirmcast::isInteractive(kOutput)) {
+        output = &outputConsole.emplace(kOutput);
+    }
+    if (skirmcast::isInteractive(kError)) {
+        error = &errorConsole.emplace(kError);
+    }
+    std::optional<skirmcast::ConsoleInputSource> consoleInput;
+    if (errorConsole && skirmcast::isInteractive(kInput)) {
+        source = &consoleInput.emplace(input, &*errorConsole);
+    }
+#endif
+    skirmcast::RunEnvironment environment{*source, *output, *error, kLineEnds};
+    environment.outputForm = skirmcast::textFormFor(kOutput);
+    environment.errorForm = skirmcast::textFormFor(kError);
+    // Someone typing, who also sees what the program says back: errors sent
+    // to a file are no place for a question.
+    environment.promptForPattern = skirmcast::isInteractive(kInput) && skirmcast::isInteractive(kError);
+    const int status = skirmcast::runProgram(argc, argv, environment);
+#ifdef _WIN32
+    if (errorConsole && skirmcast::hasConsoleOfItsOwn()) {
+        skirmcast::waitBeforeClosing(*errorConsole);
+    }
+#endif
+    return status;
 }

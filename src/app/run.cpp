@@ -18,6 +18,34 @@ void defaultRelease(void* block) {
     std::free(block);
 }
 
+// A terminal's user is told what to type before the program waits for it;
+// the prompt goes out only if the line is read at all (not for help, not
+// when the command line held the pattern).
+class PromptingSource final : public ByteSource {
+public:
+    PromptingSource(ByteSource& source, Writer& prompt) : source_(source), prompt_(prompt) {}
+    int get() override {
+        ask();
+        return source_.get();
+    }
+    int peek() override {
+        ask();
+        return source_.peek();
+    }
+
+private:
+    void ask() {
+        if (!asked_) {
+            asked_ = true;
+            prompt_.put(text::kPatternPrompt);
+            prompt_.flush();
+        }
+    }
+    ByteSource& source_;
+    Writer& prompt_;
+    bool asked_ = false;
+};
+
 // Standard error carries a line or three: a small buffer on the stack does,
 // and it is there even when the storage could not be had.
 constexpr std::size_t kErrorBufferSize = 256;
@@ -26,7 +54,7 @@ constexpr std::size_t kErrorBufferSize = 256;
 // written is a failed run, not a successful one.
 int finish(Writer* out, Writer& err, std::string_view name, int status) {
     if (out != nullptr && !out->flush()) {
-        err.put(name);
+        err.putUserBytes(name);
         err.put(text::kWriteFailedSuffix);
         status = kExitFailure;
     }
@@ -38,7 +66,7 @@ int finish(Writer* out, Writer& err, std::string_view name, int status) {
 
 void writeHelp(Writer& out, std::string_view invocationName) {
     out.put(text::kHelpBanner);
-    out.put(invocationName);
+    out.putUserBytes(invocationName);
     out.put(text::kUsageSuffix);
     out.put(text::kHelpOptions);
 }
@@ -69,17 +97,20 @@ int runProgram(int argc, const char* const* argv, RunEnvironment& environment) {
     const std::string_view name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
 
     char errorBuffer[kErrorBufferSize];
-    Writer err(environment.error, environment.lineEnds, errorBuffer, sizeof errorBuffer);
+    Writer err(environment.error, environment.lineEnds, errorBuffer, sizeof errorBuffer, environment.errorForm);
 
     WorkingStorage storage;
     if (!acquireStorage(storage, allocate, release)) {
-        err.put(name);
+        err.putUserBytes(name);
         err.put(text::kOutOfMemorySuffix);
         return finish(nullptr, err, name, kExitFailure);
     }
-    Writer out(environment.output, environment.lineEnds, storage.scratch->output, sizeof storage.scratch->output);
+    Writer out(environment.output, environment.lineEnds, storage.scratch->output, sizeof storage.scratch->output,
+               environment.outputForm);
 
-    const PreparedRun run = prepareRun(argc, argv, environment.input, storage);
+    PromptingSource prompting(environment.input, err);
+    ByteSource& input = environment.promptForPattern ? static_cast<ByteSource&>(prompting) : environment.input;
+    const PreparedRun run = prepareRun(argc, argv, input, storage);
     int status = kExitSuccess;
     if (run.settings.showHelp) {
         writeHelp(out, name);

@@ -21,6 +21,12 @@ struct RunEnvironment {
     LineEnds lineEnds = LineEnds::kLf;
     AllocateFn allocate = nullptr;  // nullptr: std::calloc
     ReleaseFn release = nullptr;    // nullptr: std::free
+    // The program's texts as each stream's device shows them.
+    TextForm outputForm = TextForm::kShiftJis;
+    TextForm errorForm = TextForm::kShiftJis;
+    // Input is a person at a terminal: before the pattern line is read, a
+    // prompt on standard error says what to type.
+    bool promptForPattern = false;
 };
 
 inline constexpr int kExitSuccess = 0;

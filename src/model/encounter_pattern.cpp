@@ -47,9 +47,11 @@ std::optional<EncounterPattern> parsePattern(std::string_view text, PatternSlot*
 
 void writePatternDiagnostic(Writer& err, std::string_view invocationName, std::string_view text,
                             PatternError error) {
-    err.put(invocationName);
+    err.putUserBytes(invocationName);
     err.put(text::kInvalidPatternSuffix);
-    err.put(text);
+    // As given, whatever the program's own texts are converted to: all bytes
+    // before the offending one are ASCII, so the caret's column holds.
+    err.putUserBytes(text);
     err.put('\n');
     err.putSpaces(static_cast<std::size_t>(error.index));
     err.put("^\n");

@@ -34,7 +34,7 @@ void Writer::drain() {
         }
         // After a failure the rest of the report is dropped: the run still
         // ends normally, and the caller reports the loss once, at the end.
-        failed_ = !sink_.write(buffer_, size);
+        failed_ = !(holdsUserBytes_ ? sink_.writeUserBytes(buffer_, size) : sink_.write(buffer_, size));
     }
     used_ = 0;
 }
@@ -49,6 +49,20 @@ void Writer::putLong(std::string_view bytes) {
         used_ += n;
         bytes.remove_prefix(n);
     }
+}
+
+void Writer::putUserBytes(std::string_view bytes) {
+    if (!userBytesApart_) {
+        put(bytes);
+        return;
+    }
+    // The buffer holds one kind of bytes at a time, so that the sink knows
+    // how to read each batch it is handed.
+    drain();
+    holdsUserBytes_ = true;
+    put(bytes);
+    drain();
+    holdsUserBytes_ = false;
 }
 
 void Writer::putSpaces(std::size_t count) {

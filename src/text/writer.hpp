@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/message.hpp"
+
 namespace skirmcast {
 
 // Where a Writer's bytes go. write() reports whether every byte was taken.
@@ -22,6 +24,13 @@ public:
     virtual bool write(const char* data, std::size_t size) = 0;
     // Pushes anything the sink itself holds back (a stdio buffer, say).
     virtual bool sync() { return true; }
+    // Bytes the user gave (a name, a pattern), as opposed to the program's
+    // own texts. A sink that converts text for its device decodes these as
+    // the user's; every other sink takes them like any bytes.
+    virtual bool writeUserBytes(const char* data, std::size_t size) { return write(data, size); }
+    // Whether writeUserBytes differs from write: only then need the Writer
+    // keep the user's bytes apart from its own.
+    virtual bool convertsUserBytes() const { return false; }
 };
 
 // A stdio stream; the Writer already buffers, so the stream need not.
@@ -45,6 +54,11 @@ public:
     std::string bytes;
 };
 
+// Which form of the program's texts a stream gets: the Shift_JIS bytes, or
+// UTF-8 for a terminal that shows UTF-8 (and a console that is written in
+// wide characters, which a sink converts to from UTF-8).
+enum class TextForm { kShiftJis, kUtf8 };
+
 // How a line feed reaches the sink: as itself (Linux), or as CR LF, the text
 // mode of the program's home platform.
 enum class LineEnds { kLf, kCrLf };
@@ -56,10 +70,14 @@ public:
     static constexpr std::size_t kCapacity = 64 * 1024;
 
     // With CR LF line ends only half the buffer is filled, so that a line
-    // feed can become two bytes in place on the way out.
-    Writer(ByteSink& sink, LineEnds lineEnds, char* buffer, std::size_t size)
+    // feed can become two bytes in place on the way out. The text form is
+    // chosen once, for the whole stream.
+    Writer(ByteSink& sink, LineEnds lineEnds, char* buffer, std::size_t size,
+           TextForm form = TextForm::kShiftJis)
         : sink_(sink),
           crlf_(lineEnds == LineEnds::kCrLf),
+          utf8_(form == TextForm::kUtf8),
+          userBytesApart_(sink.convertsUserBytes()),
           buffer_(buffer),
           capacity_(lineEnds == LineEnds::kCrLf ? size / 2 : size) {}
     Writer(const Writer&) = delete;
@@ -73,6 +91,19 @@ public:
             putLong(bytes);
         }
     }
+    // One of the program's texts, in the stream's form. Two calls rather
+    // than one on a chosen form: each then copies a length known at compile
+    // time, as the report's many short pieces need to be fast.
+    void put(const text::Message& message) {
+        if (utf8_) {
+            put(message.utf8);
+        } else {
+            put(static_cast<const std::string_view&>(message));
+        }
+    }
+    // Bytes the user gave, exactly as given: never converted here, whatever
+    // the stream's form, so that a pattern comes back as it was typed.
+    void putUserBytes(std::string_view bytes);
     void put(char byte) {
         if (used_ == capacity_) {
             drain();
@@ -114,6 +145,9 @@ private:
 
     ByteSink& sink_;
     bool crlf_;
+    bool utf8_;
+    bool userBytesApart_;
+    bool holdsUserBytes_ = false;
     bool failed_ = false;
     char* buffer_;
     std::size_t capacity_;
@@ -124,9 +158,9 @@ private:
 // writes outside a run's working storage: tests, benchmarks, tools.
 class HeapWriter {
 public:
-    explicit HeapWriter(ByteSink& sink, LineEnds lineEnds = LineEnds::kLf)
+    explicit HeapWriter(ByteSink& sink, LineEnds lineEnds = LineEnds::kLf, TextForm form = TextForm::kShiftJis)
         : buffer_(std::make_unique<char[]>(Writer::kCapacity)),
-          writer_(sink, lineEnds, buffer_.get(), Writer::kCapacity) {}
+          writer_(sink, lineEnds, buffer_.get(), Writer::kCapacity, form) {}
     Writer& operator*() { return writer_; }
     Writer* operator->() { return &writer_; }
 

@@ -12,9 +12,10 @@
 //
 // Results stay in the module until the next request; the page reads them
 // through the pointers handed out here, and must take its views of memory
-// afresh after every call (memory may have grown). Each result's layout is
-// described by a text the page reads (see Layout below), so that the page
-// finds every field by name and notices a module that does not match it.
+// afresh after every call (memory may have grown). Each record's layout is
+// a text (the k...Layout constants below, handed out by the *_layout
+// calls), so that the page finds every field by name and notices a module
+// that does not match it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -18,6 +18,7 @@ import {
 } from './record.js';
 import { cleanPattern, hashFromState, initialState, loadStoredState, normalHash, stateFromHash, storeState } from './state.js';
 import { bindTabs } from './tabs.js';
+import { keepUpToDate } from './update.js';
 import { clearProblem, showEcho, showHelpAsked, showInvalid } from './view-answer.js';
 import { appendCandidates, askMoreCandidates, clearCandidates, showCandidates } from './view-candidates.js';
 import { bindGlance, showGlance } from './view-glance.js';
@@ -261,11 +262,7 @@ function start() {
       showOptions(state);
     }
   });
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {
-      // Without it the page still works; it only needs the network to load.
-    });
-  }
+  keepUpToDate();
 }
 
 start();

@@ -9,14 +9,11 @@ import { decodeShiftJis } from './sjis.js';
 // Candidates sent at a time: a screenful or two; the rest on request.
 const kListedAtOnce = 10;
 
-const core = fetch(new URL('skirmcast.wasm', import.meta.url))
-  .then((response) => {
-    if (!response.ok) {
-      throw new Error(`skirmcast.wasm: ${response.status}`);
-    }
-    return response.arrayBuffer();
-  })
-  .then(loadCore);
+// The module's bytes come from the page (see client.js).
+let receiveModule;
+const core = new Promise((resolve) => {
+  receiveModule = resolve;
+}).then(loadCore);
 
 // The newest question and the newest request for more candidates; the
 // core keeps one analysis at a time, so they take turns.
@@ -120,6 +117,9 @@ async function work() {
 
 onmessage = async ({ data }) => {
   switch (data.type) {
+    case 'module':
+      receiveModule(data.module);
+      break;
     case 'hello': {
       const c = await core.catch((error) => {
         postMessage({ type: 'failure', seq: 0, message: String(error) });

@@ -79,7 +79,14 @@ export function standingText(glance) {
   if (glance.count === 1) {
     return null;
   }
-  return glance.agree ? 'どの候補でも予測は同じです' : '候補によって予測が分かれます';
+  if (glance.agree) {
+    return 'どの候補でも予測は同じです';
+  }
+  // Then the candidates differ in the next battles, or else only in how
+  // far the stretches are: say which, the row above shows the rest.
+  return glance.next.length > 0 && glance.next.every(({ letter }) => letter >= 0)
+    ? '次の戦闘は同じ、2体組までの戦闘数は候補で違います'
+    : '候補によって次の敵が分かれます';
 }
 
 // A battle of the record as the player wrote it.

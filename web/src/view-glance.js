@@ -22,17 +22,11 @@ let shown = null; // the glance on screen, redrawn when the row's width changes
 let rowWidth = 0;
 
 function cell(index, entry) {
+  const split = splitOf(entry.counts).map(({ letter }) => letter);
   const visible =
     entry.letter >= 0
-      ? el('span', { class: `letter ${kFormationClass[entry.letter]}` }, formationLetter(entry.letter))
-      : el(
-          'span',
-          { class: 'letter split' },
-          splitOf(entry.counts)
-            .slice(0, 3)
-            .map(({ letter }) => letter)
-            .join(''),
-        );
+      ? el('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
+      : el('span', { class: split.length > 3 ? 'letter split all' : 'letter split', 'aria-hidden': 'true' }, split.join(''));
   return el(
     'li',
     { class: 'cell' },

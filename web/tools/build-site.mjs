@@ -1,7 +1,18 @@
 // Assembles the page into a folder of static files that any static host can
-// serve: the page's sources, the WebAssembly module, and the service worker
-// with the list of files to keep offline and a store name that changes with
-// any byte of them.
+// serve: the page's modules bundled, the other sources, the WebAssembly
+// module, and the service worker with the list of files to keep offline,
+// each with its SHA-256, and a store name that changes with any byte of
+// them.
+//
+// A first visit on a phone's connection waits on every round trip: as
+// separate modules the page took some eight of them one after another
+// (each import found only once its importer arrived), and browsers open
+// only six connections to a host. So each script the page starts (those
+// index.html loads, and workers made with new URL('x.js', import.meta.url))
+// becomes one minified file, and index.html asks at once for the worker's
+// script and the module, which would otherwise be found only after the
+// page's script has run. The style sheet is minified too. Needs esbuild
+// from web's npm packages (npm ci).
 //
 //   node build-site.mjs --pages web/src --module skirmcast.wasm --out build/web/site
 
@@ -9,6 +20,7 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
 const { values } = parseArgs({
   options: { pages: { type: 'string' }, module: { type: 'string' }, out: { type: 'string' } },
@@ -23,20 +35,78 @@ for (const name of ['pages', 'module', 'out']) {
 rmSync(values.out, { recursive: true, force: true });
 mkdirSync(values.out, { recursive: true });
 
-const files = readdirSync(values.pages).filter((name) => name !== 'sw.js').sort();
-for (const name of files) {
-  copyFileSync(join(values.pages, name), join(values.out, name));
+let esbuild;
+try {
+  esbuild = await import('esbuild');
+} catch {
+  console.error('build-site: esbuild is missing: run npm ci in web first');
+  process.exit(1);
 }
-copyFileSync(values.module, join(values.out, 'skirmcast.wasm'));
-files.push('skirmcast.wasm');
-files.sort();
 
-const hash = createHash('sha256');
-for (const name of files) {
-  hash.update(name).update('\0').update(readFileSync(join(values.out, name)));
+// What the page promises to run on: Safari 16.4 and Firefox ESR.
+const kTargets = ['chrome111', 'firefox115', 'safari16.4'];
+
+const sources = readdirSync(values.pages);
+const html = readFileSync(join(values.pages, 'index.html'), 'utf8');
+const started = new Set([...html.matchAll(/<script type="module" src="([a-z-]+\.js)"><\/script>/g)].map((m) => m[1]));
+const workers = new Set();
+for (const name of sources.filter((file) => file.endsWith('.js'))) {
+  for (const [, worker] of readFileSync(join(values.pages, name), 'utf8').matchAll(/new URL\('([a-z-]+\.js)', import\.meta\.url\)/g)) {
+    workers.add(worker);
+  }
 }
-const worker = readFileSync(join(values.pages, 'sw.js'), 'utf8')
-  .replace('__BUILD__', hash.digest('hex').slice(0, 16))
-  .replace('__FILES__', JSON.stringify(['./', ...files]));
+await esbuild.build({
+  entryPoints: [...started, ...workers].map((name) => join(values.pages, name)),
+  outdir: values.out,
+  bundle: true,
+  minify: true,
+  format: 'esm',
+  target: kTargets,
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+
+// The module travels gzip-compressed whatever the host does (a third of
+// its size); skirmcast.wasm stays beside it, as built, for tools.
+const module = readFileSync(values.module);
+writeFileSync(join(values.out, 'skirmcast.wasm'), module);
+writeFileSync(join(values.out, 'skirmcast.wasm.gz'), gzipSync(module, { level: 9 }));
+
+const preloads = [
+  ...[...workers].map((name) => `<link rel="modulepreload" href="${name}">`),
+  '<link rel="preload" href="skirmcast.wasm.gz" as="fetch" crossorigin>',
+];
+writeFileSync(join(values.out, 'index.html'), html.replace('</head>', `${preloads.join('\n')}\n</head>`));
+
+for (const name of sources.filter((file) => !file.endsWith('.js') && file !== 'index.html')) {
+  if (name.endsWith('.css')) {
+    const { code } = await esbuild.transform(readFileSync(join(values.pages, name), 'utf8'), {
+      loader: 'css',
+      minify: true,
+      target: kTargets,
+      legalComments: 'none',
+    });
+    writeFileSync(join(values.out, name), code);
+  } else {
+    copyFileSync(join(values.pages, name), join(values.out, name));
+  }
+}
+const files = readdirSync(values.out)
+  .filter((name) => name !== 'skirmcast.wasm')
+  .sort();
+
+// The worker holds each file's SHA-256, and its store is named after all
+// of them and its own code: a new build is a new worker, which keeps
+// nothing that is not this build's.
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const template = readFileSync(join(values.pages, 'sw.js'), 'utf8');
+const digests = Object.fromEntries(files.map((name) => [name, [sha256(readFileSync(join(values.out, name)))]]));
+// A host that marks .gz files as gzip-encoded hands over the module
+// unpacked: that is the build's file too.
+digests['skirmcast.wasm.gz'].push(sha256(module));
+const build = sha256(JSON.stringify([digests, template])).slice(0, 16);
+const worker = template
+  .replace('__BUILD__', build)
+  .replace('__FILES__', JSON.stringify({ './': digests['index.html'], ...digests }, null, 1));
 writeFileSync(join(values.out, 'sw.js'), worker);
 console.log(`build-site: ${files.length + 1} files in ${values.out}`);

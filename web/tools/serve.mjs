@@ -1,15 +1,28 @@
 // Serves a folder of static files on 127.0.0.1 only: the built page for
 // trying it out and for the tests.
 //
-//   node serve.mjs FOLDER [PORT]     (port 0 picks a free one)
+//   node serve.mjs FOLDER [PORT] [--cache MODE]     (port 0 picks a free one)
 //
-// startServer() is the same for the tests, in-process; their intercept
-// answers a request itself when it returns true.
+// MODE is how the host lets browsers cache, as static hosts do:
+//   no-cache        revalidate every time (the default)
+//   max-age=N       fresh for N seconds, then revalidated
+//   last-modified   only a Last-Modified date: browsers guess a freshness
+//                   from the file's age
+// Every mode answers If-Modified-Since and If-None-Match with 304.
+// --gzip compresses text and the module for browsers that accept it, as
+// most static hosts do.
+//
+// startServer() is the same for the tests, in-process; the server it
+// returns can swap the folder it serves (server.serve(folder)), as a
+// deploy does, and their intercept answers a request itself when it
+// returns true.
 
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -24,8 +37,31 @@ const kTypes = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-export function startServer(folder, port = 0, { intercept = null } = {}) {
-  const root = resolve(folder);
+const kCompressed = /^(text\/|application\/(wasm|json|manifest\+json)|image\/svg)/;
+
+function cacheHeaders(mode, stat) {
+  const headers = { 'last-modified': stat.mtime.toUTCString() };
+  if (mode !== 'last-modified') {
+    headers['cache-control'] = mode;
+    headers.etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+  }
+  return headers;
+}
+
+function unchanged(request, headers) {
+  const tag = request.headers['if-none-match'];
+  if (tag !== undefined) {
+    return headers.etag !== undefined && tag === headers.etag;
+  }
+  const since = Date.parse(request.headers['if-modified-since'] ?? '');
+  return Number.isFinite(since) && Date.parse(headers['last-modified']) <= since;
+}
+
+export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false, intercept = null } = {}) {
+  if (!/^(no-cache|last-modified|max-age=\d+)$/.test(cache)) {
+    throw new Error(`serve: unknown cache mode ${cache}`);
+  }
+  let root = resolve(folder);
   const server = createServer((request, response) => {
     if (intercept?.(request, response, root)) {
       return;
@@ -44,17 +80,30 @@ export function startServer(folder, port = 0, { intercept = null } = {}) {
       response.end(stat ? 'method not allowed\n' : 'not found\n');
       return;
     }
-    response.writeHead(200, {
-      'content-type': kTypes[extname(file)] ?? 'application/octet-stream',
-      'content-length': stat.size,
-      'cache-control': 'no-cache',
-    });
+    const headers = cacheHeaders(cache, stat);
+    if (unchanged(request, headers)) {
+      response.writeHead(304, headers);
+      response.end();
+      return;
+    }
+    const type = kTypes[extname(file)] ?? 'application/octet-stream';
+    if (gzip && kCompressed.test(type) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const body = gzipSync(readFileSync(file));
+      response.writeHead(200, { ...headers, 'content-type': type, 'content-encoding': 'gzip', 'content-length': body.length, vary: 'accept-encoding' });
+      response.end(request.method === 'HEAD' ? undefined : body);
+      return;
+    }
+    response.writeHead(200, { ...headers, 'content-type': type, 'content-length': stat.size });
     if (request.method === 'HEAD') {
       response.end();
     } else {
       createReadStream(file).pipe(response);
     }
   });
+  // A deploy: every request from now on is answered from this folder.
+  server.serve = (next) => {
+    root = resolve(next);
+  };
   return new Promise((ready, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => ready(server));
@@ -62,15 +111,16 @@ export function startServer(folder, port = 0, { intercept = null } = {}) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [folder, port = '8080'] = process.argv.slice(2);
+  const { values, positionals } = parseArgs({ allowPositionals: true, options: { cache: { type: 'string' }, gzip: { type: 'boolean' } } });
+  const [folder, port = '8080'] = positionals;
   if (!folder) {
-    console.error('usage: node serve.mjs FOLDER [PORT]');
+    console.error('usage: node serve.mjs FOLDER [PORT] [--cache no-cache|max-age=N|last-modified] [--gzip]');
     process.exit(2);
   }
   if (!statSync(join(folder, 'index.html'), { throwIfNoEntry: false })) {
     console.error(`serve: ${folder} holds no index.html; build the page first (cmake --workflow --preset web)`);
     process.exit(1);
   }
-  const server = await startServer(folder, Number(port));
+  const server = await startServer(folder, Number(port), { cache: values.cache, gzip: values.gzip });
   console.log(`skirmcast page: http://127.0.0.1:${server.address().port}/`);
 }

@@ -96,9 +96,14 @@ describe('the glance', () => {
       assert.equal(await letters(), agreedLetters(forecast), record);
       if (forecast.count <= 100) {
         assert.deepEqual(await page.locator('#stretches .ahead').allTextContents(), nativeStretches(record), record);
+        const lettersAgree = !agreedLetters(forecast).includes('?');
         const stretchesAgree = nativeStretches(record).every((text) => !text.includes('〜'));
-        const agree = !agreedLetters(forecast).includes('?') && stretchesAgree;
-        assert.equal(await page.locator('#standing').textContent(), agree ? 'どの候補でも予測は同じです' : '候補によって予測が分かれます', record);
+        const standing = !lettersAgree
+          ? '候補によって次の敵が分かれます'
+          : stretchesAgree
+            ? 'どの候補でも予測は同じです'
+            : '次の戦闘は同じ、2体組までの戦闘数は候補で違います';
+        assert.equal(await page.locator('#standing').textContent(), standing, record);
       }
     }
   });
@@ -139,12 +144,14 @@ describe('the glance', () => {
 });
 
 describe('slips', () => {
-  // A true record with battle `slipped` (1-based) entered wrong, and the
-  // battles that truly follow it.
-  function slippedRecord(length, slipped) {
+  // A true record with the battles `slipped` (1-based) entered wrong, and
+  // the battles that truly follow it.
+  function slippedRecord(length, ...slipped) {
     const sequence = trueBattles(kTrueStart, 200);
     const record = [...sequence.slice(40, 40 + length)];
-    record[slipped - 1] = record[slipped - 1] === 'A' ? 'B' : 'A';
+    for (const k of slipped) {
+      record[k - 1] = record[k - 1] === 'A' ? 'B' : 'A';
+    }
     return { record: record.join(''), following: sequence.slice(40 + length) };
   }
 
@@ -161,17 +168,27 @@ describe('slips', () => {
   }
 
   test('the battles named are those an exact scan finds, and the likeliest fix brings positions back', async () => {
-    for (const [length, slipped] of [
-      [30, 7],
-      [45, 30],
+    for (const [length, slipped, named] of [
+      [30, [7], /^\d+戦目を[A-D]に直す$/],
+      [45, [30], /^\d+戦目を[A-D]に直す$/],
+      // No single battle explains two slips far apart: the box says so and
+      // offers the pairs.
+      [60, [5, 50], /^\d+・\d+戦目を[A-D]・[A-D]に直す$/],
     ]) {
-      const { record } = slippedRecord(length, slipped);
+      const { record } = slippedRecord(length, ...slipped);
       assert.equal(nativeForecast(record, 0).count, 0, record);
       await open(hashOf(record));
       const slip = page.getByTestId('slip');
-      assert.equal(await slip.getAttribute('data-battles'), exactScan(record), record);
-      assert.ok((await slip.getAttribute('data-battles')).split(',').includes(String(slipped)), record);
+      const scanned = exactScan(record);
+      assert.equal(await slip.getAttribute('data-battles'), scanned, record);
+      if (slipped.length === 1) {
+        assert.ok(scanned.split(',').includes(String(slipped[0])), record);
+      } else {
+        assert.equal(scanned, '', record);
+        assert.match(await slip.textContent(), /2戦の入力違いなら/);
+      }
       assert.doesNotMatch(await slip.textContent(), /候補は0件/);
+      assert.match(await slip.locator('button.fix').first().textContent(), named);
       await slip.locator('button.fix').first().click();
       await settled(page);
       assert.ok((await count()) > 0, record);

@@ -57,14 +57,17 @@ test('distances read as a player says them', () => {
 });
 
 test('the line beside the count', () => {
+  const agreeing = [battle(0, [7, 0, 0, 0]), battle(2, [0, 0, 7, 0])];
+  const splitting = [battle(0, [7, 0, 0, 0]), battle(-1, [0, 3, 4, 0])];
   const cases = [
-    [{ count: 0, agree: false }, '当てはまる乱数位置がありません'],
-    [{ count: 1, agree: true }, null],
-    [{ count: 7, agree: true }, 'どの候補でも予測は同じです'],
-    [{ count: 7, agree: false }, '候補によって予測が分かれます'],
+    [{ count: 0, agree: false, next: [] }, '当てはまる乱数位置がありません'],
+    [{ count: 1, agree: true, next: agreeing }, null],
+    [{ count: 7, agree: true, next: agreeing }, 'どの候補でも予測は同じです'],
+    [{ count: 7, agree: false, next: agreeing }, '次の戦闘は同じ、2体組までの戦闘数は候補で違います'],
+    [{ count: 7, agree: false, next: splitting }, '候補によって次の敵が分かれます'],
   ];
   for (const [glance, text] of cases) {
-    assert.equal(standingText(glance), text, JSON.stringify(glance));
+    assert.equal(standingText(glance), text, `${glance.count} ${glance.agree} ${nextLetters(glance.next, 2)}`);
   }
 });
 

@@ -1,0 +1,175 @@
+#include "app/console.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#endif
+
+#include <string_view>
+
+#include "text/messages.hpp"
+
+namespace skirmcast {
+
+#ifndef _WIN32
+
+bool isInteractive(int fd) {
+    return isatty(fd) == 1;
+}
+
+namespace {
+
+// The user's locale is consulted for its character set only, and the program
+// goes back to the "C" locale at once: nothing else in it may read bytes
+// differently from one locale to the next.
+bool localeIsUtf8() {
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    }
+    std::setlocale(LC_CTYPE, "C");
+    return utf8;
+}
+
+}  // namespace
+
+TextForm textFormFor(int fd) {
+    return isInteractive(fd) && localeIsUtf8() ? TextForm::kUtf8 : TextForm::kShiftJis;
+}
+
+#else
+
+namespace {
+
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The longest run of whole characters at the start of bytes: a batch from
+// the writer may end inside one, and its rest comes with the next batch.
+std::size_t wholeCharacters(unsigned codePage, const char* data, std::size_t size) {
+    if (codePage == CP_UTF8) {
+        std::size_t end = size;
+        // Back over at most three continuation bytes to a lead byte, and keep
+        // the sequence only if it is all there.
+        std::size_t back = 0;
+        while (back < 3 && back < size && (static_cast<unsigned char>(data[size - 1 - back]) & 0xC0) == 0x80) {
+            ++back;
+        }
+        if (back < size) {
+            const auto lead = static_cast<unsigned char>(data[size - 1 - back]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (length > back + 1) {
+                end = size - 1 - back;
+            }
+        }
+        return end;
+    }
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t length = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(data[i])) ? 2 : 1;
+        if (i + length > size) {
+            break;
+        }
+        i += length;
+    }
+    return i;
+}
+
+}  // namespace
+
+bool isInteractive(int fd) {
+    return isConsole(handleOf(fd));
+}
+
+TextForm textFormFor(int fd) {
+    return isInteractive(fd) ? TextForm::kUtf8 : TextForm::kShiftJis;
+}
+
+ConsoleSink::ConsoleSink(int fd) : handle_(handleOf(fd)), userCodePage_(GetACP()) {}
+
+void ConsoleSink::userBytesFromConsoleInput() {
+    userCodePage_ = GetConsoleCP();
+}
+
+bool ConsoleSink::write(const char* data, std::size_t size) {
+    return writeIn(CP_UTF8, pendingText_, data, size, false);
+}
+
+bool ConsoleSink::writeUserBytes(const char* data, std::size_t size) {
+    return writeIn(userCodePage_, pendingUser_, data, size, false);
+}
+
+bool ConsoleSink::sync() {
+    // A character cut short for good is shown as what it is, not dropped.
+    bool ok = writeIn(CP_UTF8, pendingText_, nullptr, 0, true);
+    return writeIn(userCodePage_, pendingUser_, nullptr, 0, true) && ok;
+}
+
+bool ConsoleSink::writeIn(unsigned codePage, std::string& pending, const char* data, std::size_t size, bool all) {
+    if (size != 0) {
+        pending.append(data, size);
+    }
+    const std::size_t whole = all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size());
+    bool ok = true;
+    // In slices: a console takes only so much in one call.
+    constexpr std::size_t kSlice = 4096;
+    wchar_t wide[kSlice * 2];
+    for (std::size_t at = 0; at < whole;) {
+        std::size_t n = whole - at < kSlice ? whole - at : kSlice;
+        n = n == whole - at ? n : wholeCharacters(codePage, pending.data() + at, n);
+        if (n == 0) {
+            n = whole - at < kSlice ? whole - at : kSlice;
+        }
+        const int count = MultiByteToWideChar(codePage, 0, pending.data() + at, static_cast<int>(n), wide,
+                                              static_cast<int>(sizeof wide / sizeof wide[0]));
+        DWORD written = 0;
+        if (count <= 0 || !WriteConsoleW(handle_, wide, static_cast<DWORD>(count), &written, nullptr)) {
+            ok = false;
+        }
+        at += n;
+    }
+    pending.erase(0, whole);
+    return ok;
+}
+
+bool hasConsoleOfItsOwn() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void waitBeforeClosing(ByteSink& error) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!isConsole(input)) {
+        return;
+    }
+    char buffer[256];
+    Writer err(error, LineEnds::kCrLf, buffer, sizeof buffer, TextForm::kUtf8);
+    err.put(text::kPressEnterToClose);
+    err.flush();
+    wchar_t typed[64];
+    DWORD count = 0;
+    while (ReadConsoleW(input, typed, 64, &count, nullptr) && count != 0) {
+        // Enter arrives as CR LF in a console's line mode, and as a lone CR
+        // from consoles that pass keys on raw.
+        if (std::wstring_view(typed, count).find_first_of(L"\r\n") != std::wstring_view::npos) {
+            break;
+        }
+    }
+}
+
+#endif
+
+}  // namespace skirmcast

@@ -1,0 +1,160 @@
+// A text of the program in the two forms it is written in: the Shift_JIS
+// (code page 932) bytes that every pipe, file and redirection receives, and
+// the UTF-8 that a terminal of a UTF-8 locale (or a Windows console, through
+// its wide-character interface) shows as the same Japanese.
+//
+// Only the Shift_JIS bytes are written by hand (messages.hpp); the UTF-8 form
+// is derived from them while the program is compiled, so the two can never
+// tell different stories, and the program needs no converter at run time.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace skirmcast::text {
+
+// A view of the Shift_JIS bytes, so that whatever wants the program's exact
+// bytes (a comparison in a test, a fuzz check) reads a text as before; the
+// UTF-8 form rides along, and a Writer picks the form its stream was set up
+// for.
+struct Message : std::string_view {
+    std::string_view utf8;
+};
+
+namespace shift_jis {
+
+struct Character {
+    std::uint16_t code;       // lead byte << 8 | trail byte
+    std::uint32_t codePoint;  // Unicode
+};
+
+// Every double-byte character the texts use, in order of code. The texts
+// are few and fixed, so a full code-page table would be a thousandfold more
+// data for nothing; a text with a character missing here does not compile,
+// and the tests check every row against an independent converter.
+inline constexpr Character kCharacters[] = {
+    {0x815B, 0x30FC}, {0x8175, 0x300C}, {0x8176, 0x300D}, {0x82A0, 0x3042},  // ー 「 」 あ
+    {0x82A2, 0x3044}, {0x82A6, 0x3048}, {0x82A9, 0x304B}, {0x82AA, 0x304C},  // い え か が
+    {0x82AB, 0x304D}, {0x82AD, 0x304F}, {0x82B3, 0x3055}, {0x82B5, 0x3057},  // き く さ し
+    {0x82B6, 0x3058}, {0x82B7, 0x3059}, {0x82BD, 0x305F}, {0x82BE, 0x3060},  // じ す た だ
+    {0x82C4, 0x3066}, {0x82C5, 0x3067}, {0x82C6, 0x3068}, {0x82C8, 0x306A},  // て で と な
+    {0x82C9, 0x306B}, {0x82CC, 0x306E}, {0x82CD, 0x306F}, {0x82DC, 0x307E},  // に の は ま
+    {0x82DD, 0x307F}, {0x82E9, 0x308B}, {0x82F0, 0x3092}, {0x8342, 0x30A3},  // み る を ィ
+    {0x8345, 0x30A6}, {0x834C, 0x30AD}, {0x835E, 0x30BF}, {0x8368, 0x30C9},  // ウ キ タ ド
+    {0x8370, 0x30D1}, {0x8381, 0x30E1}, {0x8382, 0x30E2}, {0x838A, 0x30EA},  // パ メ モ リ
+    {0x8393, 0x30F3}, {0x88C8, 0x4EE5}, {0x88CA, 0x4F4D}, {0x897A, 0x8D8A},  // ン 以 位 越
+    {0x899F, 0x62BC}, {0x89BD, 0x4F55}, {0x89F1, 0x56DE}, {0x8AFA, 0x671F},  // 押 何 回 期
+    {0x8BF3, 0x7A7A}, {0x8C52, 0x8ECD}, {0x8C8F, 0x4EF6}, {0x8CBB, 0x73FE},  // 空 軍 件 現
+    {0x8CC5, 0x56FA}, {0x8CE3, 0x5F8C}, {0x8CF3, 0x5019}, {0x8D87, 0x5408},  // 固 後 候 合
+    {0x8D91, 0x56FD}, {0x8D9E, 0x8FBC}, {0x8DA1, 0x4ECA}, {0x8DDD, 0x5728},  // 国 込 今 在
+    {0x8E67, 0x4F7F}, {0x8E77, 0x6307}, {0x8E9A, 0x5B57}, {0x8EA6, 0x793A},  // 使 指 字 示
+    {0x8EB8, 0x5931}, {0x8F49, 0x7D42}, {0x8F6F, 0x51FA}, {0x8F89, 0x521D},  // 失 終 出 初
+    {0x8F91, 0x66F8}, {0x8FE3, 0x4E0A}, {0x8FEA, 0x5834}, {0x8FED, 0x5E38},  // 書 上 場 常
+    {0x9094, 0x6570}, {0x90B3, 0x6B63}, {0x90ED, 0x6226}, {0x9153, 0x5168},  // 数 正 戦 全
+    {0x9167, 0x7D44}, {0x91AA, 0x6E2C}, {0x91AB, 0x8DB3}, {0x91CC, 0x4F53},  // 組 測 足 体
+    {0x91E5, 0x5927}, {0x9266, 0x65AD}, {0x926C, 0x5024}, {0x9275, 0x7F6E},  // 大 断 値 置
+    {0x9286, 0x4E2D}, {0x92CA, 0x901A}, {0x92E8, 0x5B9A}, {0x92E9, 0x5E1D},  // 中 通 定 帝
+    {0x9347, 0x6575}, {0x93AC, 0x95D8}, {0x93FC, 0x5165}, {0x9473, 0x6557},  // 敵 闘 入 敗
+    {0x94F1, 0x975E}, {0x955C, 0x8868}, {0x9573, 0x4E0D}, {0x95B6, 0x6587},  // 非 表 不 文
+    {0x95C2, 0x9589}, {0x95E2, 0x88DC}, {0x95FB, 0x65B9}, {0x9640, 0x6CD5},  // 閉 補 方 法
+    {0x9682, 0x9B54}, {0x96C5, 0x6EC5}, {0x96DA, 0x76EE}, {0x975C, 0x4E88},  // 魔 滅 目 予
+    {0x9770, 0x7528}, {0x9790, 0x4E71}, {0x97A4, 0x9678}, {0x97B9, 0x4E86},  // 用 乱 陸 了
+    {0x97CD, 0x529B}, {0x97E1, 0x4F8B}, {0x97F1, 0x5217},  // 力 例 列
+};
+
+constexpr bool isLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Not constexpr: a constant evaluation that reaches one of these fails, and
+// the compiler's message names it. The builds without exceptions (the page's
+// module) cannot use throw for this.
+inline void textUsesACharacterMissingFromTheTable() {}
+inline void textEndsInsideADoubleByteCharacter() {}
+inline void textHoldsAByteThatIsNoShiftJisCharacter() {}
+
+// A text with a character not in the table above stops the build here.
+constexpr std::uint32_t codePointOf(std::uint16_t code) {
+    const auto* found = std::lower_bound(std::begin(kCharacters), std::end(kCharacters), code,
+                                         [](const Character& c, std::uint16_t key) { return c.code < key; });
+    if (found == std::end(kCharacters) || found->code != code) {
+        textUsesACharacterMissingFromTheTable();
+        return 0xFFFD;
+    }
+    return found->codePoint;
+}
+
+// Calls emit with each UTF-8 byte of the Shift_JIS text.
+template <typename Emit>
+constexpr void decode(std::string_view sjis, Emit emit) {
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(sjis[i]);
+        std::uint32_t codePoint = byte;
+        if (isLeadByte(byte)) {
+            if (i + 1 == sjis.size()) {
+                textEndsInsideADoubleByteCharacter();
+                return;
+            }
+            codePoint = codePointOf(static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(sjis[++i])));
+        } else if (byte >= 0xA1 && byte <= 0xDF) {
+            codePoint = 0xFF61 + (byte - 0xA1u);  // half-width katakana
+        } else if (byte >= 0x80) {
+            textHoldsAByteThatIsNoShiftJisCharacter();
+        }
+        if (codePoint < 0x80) {
+            emit(static_cast<char>(codePoint));
+        } else if (codePoint < 0x800) {
+            emit(static_cast<char>(0xC0 | codePoint >> 6));
+            emit(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else {
+            emit(static_cast<char>(0xE0 | codePoint >> 12));
+            emit(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+            emit(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        }
+    }
+}
+
+// A string literal as a template argument, so that each text's UTF-8 form
+// gets an array of its own, sized at compile time.
+template <std::size_t N>
+struct Literal {
+    char bytes[N];
+    consteval Literal(const char (&text)[N]) {  // implicit: message<"..."> takes a plain literal
+        std::copy(text, text + N, bytes);
+    }
+    constexpr std::string_view view() const { return {bytes, N - 1}; }
+};
+
+template <Literal S>
+struct Forms {
+    static constexpr std::array<char, S.view().size()> sjis = [] {
+        std::array<char, S.view().size()> out{};
+        std::copy(S.view().begin(), S.view().end(), out.begin());
+        return out;
+    }();
+    static constexpr std::size_t utf8Size = [] {
+        std::size_t size = 0;
+        decode(S.view(), [&](char) { ++size; });
+        return size;
+    }();
+    static constexpr std::array<char, utf8Size> utf8 = [] {
+        std::array<char, utf8Size> out{};
+        std::size_t at = 0;
+        decode(S.view(), [&](char c) { out[at++] = c; });
+        return out;
+    }();
+};
+
+}  // namespace shift_jis
+
+// The message whose Shift_JIS bytes are the literal S.
+template <shift_jis::Literal S>
+consteval Message message() {
+    using F = shift_jis::Forms<S>;
+    return Message{{F::sjis.data(), F::sjis.size()}, {F::utf8.data(), F::utf8.size()}};
+}
+
+}  // namespace skirmcast::text
