@@ -14,7 +14,8 @@
 //
 // startServer() is the same for the tests, in-process; the server it
 // returns can swap the folder it serves (server.serve(folder)), as a
-// deploy does.
+// deploy does, and their intercept answers a request itself when it
+// returns true.
 
 import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -56,12 +57,15 @@ function unchanged(request, headers) {
   return Number.isFinite(since) && Date.parse(headers['last-modified']) <= since;
 }
 
-export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false } = {}) {
+export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false, intercept = null } = {}) {
   if (!/^(no-cache|last-modified|max-age=\d+)$/.test(cache)) {
     throw new Error(`serve: unknown cache mode ${cache}`);
   }
   let root = resolve(folder);
   const server = createServer((request, response) => {
+    if (intercept?.(request, response, root)) {
+      return;
+    }
     let file = root;
     let stat = null;
     try {

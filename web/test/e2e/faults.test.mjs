@@ -4,12 +4,12 @@
 // unset, and an answer it does not expect.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 import { browserOptions } from '../browser.mjs';
+import { browserEnvironment, removeFolder, scratchFolder } from '../engines/scratch.mjs';
 import { decodeReport, runNative } from '../native.mjs';
 import { kPhone, openBrowser, servePage, settled } from '../page.mjs';
 
@@ -25,9 +25,12 @@ after(() => served?.server.close());
 // it, for every site; no service worker, so that the page's own files can be
 // swapped in a test.
 async function ownBrowser({ blockSiteData = false } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'skirmcast-chromium-'));
+  // The profile and the browser's home go when the browser closes, or when
+  // this process exits should a test fail first.
+  const folder = scratchFolder('chromium');
+  const profile = join(folder, 'profile');
   if (blockSiteData) {
-    mkdirSync(join(profile, 'Default'));
+    mkdirSync(join(profile, 'Default'), { recursive: true });
     writeFileSync(
       join(profile, 'Default', 'Preferences'),
       JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }),
@@ -35,6 +38,7 @@ async function ownBrowser({ blockSiteData = false } = {}) {
   }
   const context = await chromium.launchPersistentContext(profile, {
     ...browserOptions(),
+    env: browserEnvironment(folder),
     viewport: kPhone,
     serviceWorkers: 'block',
   });
@@ -45,8 +49,11 @@ async function ownBrowser({ blockSiteData = false } = {}) {
     page,
     problems,
     async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      try {
+        await context.close();
+      } finally {
+        removeFolder(folder);
+      }
     },
   };
 }
