@@ -1,8 +1,9 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
-// group entry and undo, typing, a malformed record, a hopeless one, a link
-// and reloads, an offline reload, and screenshots at phone size. After each
-// scenario the page must have had no error at all.
+// group entry and undo, typing, clearing, a malformed record, a hopeless
+// one, a link and reloads, an offline reload, and screenshots at phone,
+// landscape and desktop size. After each scenario the page must have had no
+// error at all.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -146,6 +147,23 @@ for (const engine of chosenEngines()) {
       await settled(session);
       assert.equal(await pattern(), 'aabac.[bc]ac');
       assert.equal(await report(), nativeReport(['aabac.[bc]ac', ...kDefaults]));
+    });
+
+    scenario('clearing the record asks first', async () => {
+      await fresh();
+      await tapKeys(session, 'CBCD');
+      await settled(session);
+      await session.tap('#clear');
+      assert.equal(await session.attribute('#clear-dialog', 'open'), '');
+      await session.tap('#clear-cancel');
+      assert.equal(await session.attribute('#clear-dialog', 'open'), null);
+      assert.equal(await pattern(), 'CBCD');
+      await session.tap('#clear');
+      await session.tap('#clear-confirm');
+      await settled(session);
+      assert.equal(await session.attribute('#clear-dialog', 'open'), null);
+      assert.equal(await pattern(), '');
+      assert.equal(await report(), nativeReport(['', ...kDefaults]));
     });
 
     scenario('a malformed pattern shows the program\'s diagnostic with the character marked, and keeps the text', async () => {

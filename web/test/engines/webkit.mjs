@@ -8,7 +8,7 @@
 
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
-import { delimiter, join } from 'node:path';
+import { basename, delimiter, join } from 'node:path';
 import { Builder, By, Key, error as errors } from 'selenium-webdriver';
 import { browserEnvironment, ownProcess, removeFolder, scratchFolder } from './scratch.mjs';
 import { Session } from './session.mjs';
@@ -248,7 +248,7 @@ class WebKitSession extends Session {
   }
 
   async capture(path) {
-    await deadline('a screenshot', (async () => {
+    await deadline(`the screenshot ${basename(path)}`, (async () => {
       const png = await this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot());
       writeFileSync(path, Buffer.from(png, 'base64'));
     })());
