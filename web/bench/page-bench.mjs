@@ -15,11 +15,11 @@
 //
 //   node bench/page-bench.mjs
 
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { startServer } from '../tools/serve.mjs';
+import { removeFolder, scratchFolder } from '../test/engines/scratch.mjs';
 import { openBrowser, servePage, settled } from '../test/page.mjs';
 import { trueBattles } from '../test/native.mjs';
 import { kSite } from '../test/paths.mjs';
@@ -36,7 +36,7 @@ const { context, page } = await openBrowser();
 
 // The yardstick: a page that does nothing but pass a click through a worker
 // and write the answer, timed the same way.
-const echo = mkdtempSync(join(tmpdir(), 'skirmcast-echo-'));
+const echo = scratchFolder('echo');
 writeFileSync(join(echo, 'index.html'), '<!doctype html><meta charset="utf-8"><button class="key" data-key="A">A</button><script type="module" src="echo.js"></script>');
 writeFileSync(
   join(echo, 'echo.js'),
@@ -75,7 +75,7 @@ async function tapSession(formations) {
 await page.goto(`http://127.0.0.1:${echoServer.address().port}/`);
 const yardstick = await tapSession('A'.repeat(30));
 echoServer.close();
-rmSync(echo, { recursive: true, force: true });
+removeFolder(echo);
 
 // 30 battles that really follow each other in the sequence, so that the
 // count narrows from 65536 to a handful: the formations drawn from 0x1234.

@@ -262,7 +262,11 @@ function start() {
       showOptions(state);
     }
   });
-  keepUpToDate();
+  // Where site data is blocked, no service worker can be kept either, and
+  // asking for one only fills the console with the browser's refusals.
+  if (deviceStorage) {
+    keepUpToDate();
+  }
 }
 
 start();

@@ -4,6 +4,7 @@
 
 import { byId, el } from './dom.js';
 import { hexPosition, stretchLetters } from './format.js';
+import { whenIdle } from './idle.js';
 
 // No wait at all reads as the next battle.
 function whenText(distance, wipe) {
@@ -44,11 +45,11 @@ function candidateItem(candidate, sole = false) {
 // idle moment, so that a tap never waits for candidates out of sight.
 const kDrawnAtOnce = 3;
 let waiting = [];
-let idle = 0;
+let cancelIdle = () => {};
 let received = 0;
 
 function drawWaiting() {
-  cancelIdleCallback(idle);
+  cancelIdle();
   byId('candidates').append(...waiting.map((candidate) => candidateItem(candidate)));
   waiting = [];
 }
@@ -98,12 +99,12 @@ export function showCandidates(listed, { total, limit, battles }) {
     showNote(noteText(total, limit, battles));
     return;
   }
-  cancelIdleCallback(idle);
+  cancelIdle();
   received = listed.length;
   waiting = listed.slice(kDrawnAtOnce);
   byId('candidates').replaceChildren(...listed.slice(0, kDrawnAtOnce).map((candidate) => candidateItem(candidate)));
   if (waiting.length > 0) {
-    idle = requestIdleCallback(drawWaiting, { timeout: 250 });
+    cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
   }
   showProgress({ total, limit, battles });
 }
@@ -132,7 +133,7 @@ export function appendCandidates(listed, first, { total, limit, battles }) {
 }
 
 export function clearCandidates() {
-  cancelIdleCallback(idle);
+  cancelIdle();
   waiting = [];
   received = 0;
   byId('candidates').replaceChildren();

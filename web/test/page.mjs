@@ -48,5 +48,5 @@ export async function tap(page, keys) {
 
 export async function screenshot(page, name) {
   mkdirSync(kArtifacts, { recursive: true });
-  await page.screenshot({ path: `${kArtifacts}/${name}.png`, fullPage: false });
+  await page.screenshot({ path: `${kArtifacts}/chromium-${name}.png`, fullPage: false });
 }

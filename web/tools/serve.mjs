@@ -14,7 +14,8 @@
 //
 // startServer() is the same for the tests, in-process; the server it
 // returns can swap the folder it serves (server.serve(folder)), as a
-// deploy does, and hold a file back (server.hold(path)).
+// deploy does, and hold a file back (server.hold(path)); their intercept
+// answers a request itself when it returns true.
 
 import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -56,7 +57,7 @@ function unchanged(request, headers) {
   return Number.isFinite(since) && Date.parse(headers['last-modified']) <= since;
 }
 
-export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false } = {}) {
+export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false, intercept = null } = {}) {
   if (!/^(no-cache|last-modified|max-age=\d+)$/.test(cache)) {
     throw new Error(`serve: unknown cache mode ${cache}`);
   }
@@ -67,6 +68,9 @@ export function startServer(folder, port = 0, { cache = 'no-cache', gzip = false
     if (hold) {
       hold.arrive();
       await hold.released;
+    }
+    if (intercept?.(request, response, root)) {
+      return;
     }
     let file = root;
     let stat = null;

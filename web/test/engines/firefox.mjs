@@ -1,0 +1,110 @@
+// Firefox ESR through puppeteer-core over WebDriver BiDi. Debian's own
+// firefox-esr, never a browser that a tool downloads.
+
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { browserEnvironment, removeFolder, scratchFolder } from './scratch.mjs';
+import { Session } from './session.mjs';
+
+export const kFirefox = process.env.SKIRMCAST_FIREFOX ?? '/usr/bin/firefox-esr';
+
+// Nothing in the background that would try to reach another host.
+const kPreferences = {
+  'app.update.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'extensions.update.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'toolkit.telemetry.enabled': false,
+};
+
+class FirefoxSession extends Session {
+  constructor(browser, page, folder) {
+    super('firefox', folder);
+    this.browser = browser;
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') {
+        this.errors.push(`${message.text()} (${message.location()?.url ?? 'no address'})`);
+      }
+    });
+  }
+
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+
+  async navigate(url) {
+    await this.page.goto(url, { waitUntil: 'load' });
+  }
+
+  async reloadPage() {
+    await this.page.reload({ waitUntil: 'load' });
+  }
+
+  tap(selector) {
+    return this.page.click(selector);
+  }
+
+  typeText(selector, text) {
+    return this.page.keyboard.type(text);
+  }
+
+  press(key) {
+    return this.page.keyboard.press(key);
+  }
+
+  resize(size) {
+    return this.page.setViewport(size);
+  }
+
+  async networkOff(on) {
+    await this.page.setOfflineMode(on);
+    return true;
+  }
+
+  capture(path) {
+    return this.page.screenshot({ path });
+  }
+
+  nativeErrors() {
+    return this.errors;
+  }
+
+  shut() {
+    return this.browser.close();
+  }
+}
+
+// blockSiteData: cookies and site data blocked for every site, as a
+// player's privacy setting does it.
+export async function openFirefox({ viewport, blockSiteData = false }) {
+  if (!existsSync(kFirefox)) {
+    throw new Error(`${kFirefox} is missing: apt-get install firefox-esr`);
+  }
+  const folder = scratchFolder('firefox');
+  try {
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: kFirefox,
+      headless: true,
+      userDataDir: join(folder, 'profile'),
+      env: browserEnvironment(folder),
+      extraPrefsFirefox: blockSiteData ? { ...kPreferences, 'network.cookie.cookieBehavior': 2 } : kPreferences,
+      defaultViewport: viewport,
+      protocolTimeout: 120000,
+    });
+    const page = (await browser.pages())[0] ?? (await browser.newPage());
+    // The first tab does not take the default viewport.
+    await page.setViewport(viewport);
+    return new FirefoxSession(browser, page, folder);
+  } catch (error) {
+    removeFolder(folder);
+    throw error;
+  }
+}

@@ -1,0 +1,26 @@
+// Served only by the tests' server, ahead of the page's own scripts: it
+// records what would reach the console as an error, so that engines whose
+// automation reports no console (classic WebDriver) are held to the same
+// "no page error" as the others.
+(() => {
+  const seen = [];
+  Object.defineProperty(window, '__skirmcastProbe', { value: seen });
+  // Captured, so that a file that fails to load (its error event does not
+  // bubble) is recorded too.
+  window.addEventListener(
+    'error',
+    (event) => {
+      const target = event.target;
+      seen.push(
+        target && target !== window && 'src' in target
+          ? `could not load ${target.src || target.href}`
+          : `${event.message} (${event.filename}:${event.lineno})`,
+      );
+    },
+    true,
+  );
+  window.addEventListener('unhandledrejection', (event) => {
+    const reason = event.reason;
+    seen.push(`unhandled rejection: ${reason && reason.message ? reason.message : String(reason)}`);
+  });
+})();
