@@ -1,8 +1,8 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
 // group entry and undo, typing, clearing, a malformed record, a hopeless
-// one, a link and reloads, an offline reload, and screenshots at phone,
-// landscape and desktop size. After each scenario the page must have had no
+// one, a link and reloads, an offline reload, and screenshots at phone size
+// both ways up. After each scenario the page must have had no
 // error at all.
 
 import assert from 'node:assert/strict';
@@ -15,7 +15,6 @@ import { kBuildPage, kSite, needBuilt } from '../paths.mjs';
 
 const kPhone = { width: 390, height: 844 };
 const kLandscape = { width: 844, height: 390 };
-const kDesktop = { width: 1280, height: 900 };
 const kDefaults = ['-m', '100', '-b', '10'];
 const nativeReport = (args) => decodeReport(runNative(args).output);
 
@@ -253,7 +252,7 @@ for (const engine of chosenEngines()) {
       }
     });
 
-    scenario('screenshots at phone size, and in landscape and on a desktop', async () => {
+    scenario('screenshots at phone size, upright and in landscape', async () => {
       const shots = [];
       await fresh('#p=CBCDADBCBAAB&m=3&b=10&a=3');
       shots.push(await session.screenshot('phone-candidates'));
@@ -269,10 +268,10 @@ for (const engine of chosenEngines()) {
       await fresh('#p=CBCDADBCBAAB&m=3&b=10&a=3');
       const sizes = [];
       try {
-        for (const [name, size] of [
-          ['landscape', kLandscape],
-          ['desktop', kDesktop],
-        ]) {
+        // Not at desktop size: in WebKitGTK's driver a screenshot of a view
+        // 900 px wide or more never comes (the page itself answers); the
+        // Chromium suite takes those (page.test.mjs).
+        for (const [name, size] of [['landscape', kLandscape]]) {
           await session.resize(size);
           sizes.push(size);
           shots.push(await session.screenshot(`${name}-candidates`));
