@@ -1,7 +1,7 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
-// group entry and undo, typing, clearing, a malformed record, a hopeless
-// one, a link and reloads, an offline reload, and screenshots at phone,
+// group entry and undo, typing, clearing, the glance's next battles and the
+// slip box's battles, a malformed record, a hopeless one, a link and reloads, an offline reload, and screenshots at phone,
 // landscape and desktop size. After each scenario the page must have had no
 // error at all.
 
@@ -10,7 +10,7 @@ import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { chosenEngines, openSession } from '../engines/index.mjs';
 import { serveProbed } from '../engines/server.mjs';
-import { decodeReport, runNative } from '../native.mjs';
+import { agreedLetters, decodeReport, nativeForecast, runNative, trueBattles } from '../native.mjs';
 import { kBuildPage, kSite, needBuilt } from '../paths.mjs';
 
 const kPhone = { width: 390, height: 844 };
@@ -164,6 +164,44 @@ for (const engine of chosenEngines()) {
       assert.equal(await session.attribute('#clear-dialog', 'open'), null);
       assert.equal(await pattern(), '');
       assert.equal(await report(), nativeReport(['', ...kDefaults]));
+    });
+
+    scenario('the glance\'s next battles and the slip box\'s battles are the program\'s', async () => {
+      // Battles that follow a record pinning down one position: a start the
+      // page is not told, tapped until one candidate is left.
+      const sequence = trueBattles('CBCDADBC', 240);
+      await fresh();
+      let record = '';
+      for (const battle of sequence.slice(150)) {
+        await tapKeys(session, battle);
+        record += battle;
+        await settled(session);
+        const left = Number(await count());
+        if (left === 1 || record.length % 10 === 0) {
+          const forecast = nativeForecast(record);
+          assert.equal(left, forecast.count, record);
+          assert.equal(await session.attribute('[data-testid="next"]', 'data-letters'), agreedLetters(forecast), record);
+        }
+        if (left === 1) {
+          break;
+        }
+      }
+      assert.equal(await count(), '1', record);
+
+      // A slip in a group that leaves out what came, after a group that
+      // holds it (a group is one battle): the battles whose "." brings a
+      // position back, counted by the program.
+      const slots = [...sequence.slice(40, 70)];
+      slots[3] = `[${slots[3]}D]`;
+      slots[9] = `[${'ABCD'.replace(slots[9], '').slice(0, 2)}]`;
+      const exactScan = (battles) =>
+        battles.flatMap((_, k) => (nativeForecast(battles.map((b, i) => (i === k ? '.' : b)).join(''), 0).count > 0 ? [k + 1] : [])).join(',');
+      await fresh(`#p=${encodeURIComponent(slots.join(''))}`);
+      assert.equal(await count(), '0');
+      assert.equal(await session.attribute('[data-testid="slip"]', 'data-battles'), exactScan(slots));
+      await tapKeys(session, sequence[70]);
+      await settled(session);
+      assert.equal(await session.attribute('[data-testid="slip"]', 'data-battles'), exactScan([...slots, sequence[70]]));
     });
 
     scenario('a malformed pattern shows the program\'s diagnostic with the character marked, and keeps the text', async () => {
