@@ -1,9 +1,9 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
 // group entry and undo, typing, clearing, the glance's next battles and the
-// slip box's battles, a malformed record, a hopeless one, a link and reloads, an offline reload, and screenshots at phone,
-// landscape and desktop size. After each scenario the page must have had no
-// error at all.
+// slip box's battles, a malformed record, a hopeless one, a link and
+// reloads, an offline reload, and screenshots at phone, landscape and
+// desktop size. After each scenario the page must have had no error at all.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
