@@ -2,7 +2,7 @@
 // no background traffic, no component updates, nothing that tries to reach
 // another host. Never a browser that a tool downloads.
 
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { browserEnvironment, removeFolder, scratchFolder } from './engines/scratch.mjs';
@@ -31,9 +31,18 @@ export function browserOptions() {
 
 // A browser with a profile of its own (service workers and storage live
 // there), closed with the returned context; its folder goes with it.
-export async function launchPersistent(viewport = { width: 390, height: 844 }) {
+// blockSiteData: as a player's privacy setting blocks cookies and site data
+// for every site.
+export async function launchPersistent(viewport = { width: 390, height: 844 }, { blockSiteData = false } = {}) {
   const folder = scratchFolder('chromium');
   try {
+    if (blockSiteData) {
+      mkdirSync(join(folder, 'profile', 'Default'), { recursive: true });
+      writeFileSync(
+        join(folder, 'profile', 'Default', 'Preferences'),
+        JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }),
+      );
+    }
     const context = await chromium.launchPersistentContext(join(folder, 'profile'), {
       ...browserOptions(),
       viewport,

@@ -118,8 +118,10 @@ describe('the glance', () => {
   });
 
   test('in view above the keys at both phone sizes, whatever the view and the scroll', async () => {
-    for (const viewport of [kPhone, kLandscape]) {
-      await open(hashOf('CBCDADB'), viewport);
+    // Several candidates; and one, whose positions take a line, with all
+    // seven pair counts (-a 0): the tallest glance without a slip.
+    for (const [viewport, hash] of [kPhone, kLandscape].flatMap((v) => [[v, hashOf('CBCDADB')], [v, `${hashOf(kTrueStart + 'BAAB')}&a=0`]])) {
+      await open(hash, viewport);
       for (const tab of ['tab-candidates', 'tab-forecast', 'tab-report']) {
         await page.locator(`#${tab}`).click();
         for (const scroll of [0, 1e6]) {
@@ -133,9 +135,9 @@ describe('the glance', () => {
               const y = box.top + box.height / 2;
               return y > 0 && y < innerHeight && x > 0 && x < innerWidth && element.contains(document.elementFromPoint(x, y));
             };
-            return ['#count', '[data-testid="next"] li:last-child', '#stretches li', '.key[data-key="A"]', '#undo'].filter((s) => !visible(s));
+            return ['#count', '[data-testid="next"] li:last-child', '#stretches li', '#stretches li:last-child', '.key[data-key="A"]', '#undo'].filter((s) => !visible(s));
           });
-          assert.deepEqual(seen, [], `${viewport.width}×${viewport.height} ${tab} scrolled ${scroll}`);
+          assert.deepEqual(seen, [], `${viewport.width}×${viewport.height} ${hash} ${tab} scrolled ${scroll}`);
         }
       }
       assert.equal((await letters()).length, 10, `${viewport.width}×${viewport.height}`);
@@ -188,7 +190,12 @@ describe('slips', () => {
         assert.match(await slip.textContent(), /2戦の入力違いなら/);
       }
       assert.doesNotMatch(await slip.textContent(), /候補は0件/);
-      assert.match(await slip.locator('button.fix').first().textContent(), named);
+      const fix = await slip.locator('button.fix').first().textContent();
+      assert.match(fix, named);
+      // The likeliest fix's battles are marked in the echo (of the latest 40).
+      const marks = await page.locator('#echo mark').evaluateAll((found) => found.map((mark) => [mark.title, mark.textContent]));
+      const battles = fix.match(/^([\d・]+)戦目/)[1].split('・').filter((k) => Number(k) > length - 40);
+      assert.deepEqual(marks, battles.map((k) => [`${k}戦目`, record[k - 1]]), record);
       await slip.locator('button.fix').first().click();
       await settled(page);
       assert.ok((await count()) > 0, record);

@@ -1,8 +1,10 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
-// group entry and undo, typing, clearing, a malformed record, a hopeless
-// one, a link and reloads, an offline reload, and screenshots at phone size
-// both ways up. After each scenario the page must have had no
+// group entry and undo, typing, clearing, the glance's next battles and the
+// slip box's battles, a malformed record, a hopeless one, storage blocked
+// or full, links (against the tab's record, with control characters) and
+// reloads, paging clicked twice, an offline reload, and screenshots at
+// phone size both ways up. After each scenario the page must have had no
 // error at all.
 
 import assert from 'node:assert/strict';
@@ -10,7 +12,7 @@ import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { chosenEngines, openSession } from '../engines/index.mjs';
 import { serveProbed } from '../engines/server.mjs';
-import { decodeReport, runNative } from '../native.mjs';
+import { agreedLetters, decodeReport, nativeForecast, runNative, trueBattles } from '../native.mjs';
 import { kBuildPage, kSite, needBuilt } from '../paths.mjs';
 
 const kPhone = { width: 390, height: 844 };
@@ -165,6 +167,44 @@ for (const engine of chosenEngines()) {
       assert.equal(await report(), nativeReport(['', ...kDefaults]));
     });
 
+    scenario('the glance\'s next battles and the slip box\'s battles are the program\'s', async () => {
+      // Battles that follow a record pinning down one position: a start the
+      // page is not told, tapped until one candidate is left.
+      const sequence = trueBattles('CBCDADBC', 240);
+      await fresh();
+      let record = '';
+      for (const battle of sequence.slice(150)) {
+        await tapKeys(session, battle);
+        record += battle;
+        await settled(session);
+        const left = Number(await count());
+        if (left === 1 || record.length % 10 === 0) {
+          const forecast = nativeForecast(record);
+          assert.equal(left, forecast.count, record);
+          assert.equal(await session.attribute('[data-testid="next"]', 'data-letters'), agreedLetters(forecast), record);
+        }
+        if (left === 1) {
+          break;
+        }
+      }
+      assert.equal(await count(), '1', record);
+
+      // A slip in a group that leaves out what came, after a group that
+      // holds it (a group is one battle): the battles whose "." brings a
+      // position back, counted by the program.
+      const slots = [...sequence.slice(40, 70)];
+      slots[3] = `[${slots[3]}D]`;
+      slots[9] = `[${'ABCD'.replace(slots[9], '').slice(0, 2)}]`;
+      const exactScan = (battles) =>
+        battles.flatMap((_, k) => (nativeForecast(battles.map((b, i) => (i === k ? '.' : b)).join(''), 0).count > 0 ? [k + 1] : [])).join(',');
+      await fresh(`#p=${encodeURIComponent(slots.join(''))}`);
+      assert.equal(await count(), '0');
+      assert.equal(await session.attribute('[data-testid="slip"]', 'data-battles'), exactScan(slots));
+      await tapKeys(session, sequence[70]);
+      await settled(session);
+      assert.equal(await session.attribute('[data-testid="slip"]', 'data-battles'), exactScan([...slots, sequence[70]]));
+    });
+
     scenario('a malformed pattern shows the program\'s diagnostic with the character marked, and keeps the text', async () => {
       await fresh();
       await session.fill('[data-testid="pattern"]', 'AAXB');
@@ -188,6 +228,67 @@ for (const engine of chosenEngines()) {
       await settled(session);
       assert.equal(await count(), '4');
       assert.equal(await session.count('[data-testid="slip"]'), 0);
+    });
+
+    scenario('storage blocked or full: the record lives in the address, and the page says once that it cannot keep it', async () => {
+      for (const refusal of ['blocked', 'full']) {
+        // An older record stored first, which no reload may bring back.
+        await fresh('#p=CBCDA');
+        await session.goto(`${served.base}?storage=${refusal}&visit=${visits}#p=CBCDADB`);
+        await settled(session);
+        await tapKeys(session, 'BC');
+        await settled(session);
+        const notes = () => session.evaluate(() => Array.from(document.querySelectorAll('#storage-note:not([hidden])'), (note) => note.textContent));
+        assert.deepEqual(await notes(), ['この端末には記録を保存できません。'], refusal);
+        await session.reload();
+        await settled(session);
+        assert.equal(await pattern(), 'CBCDADBBC', refusal);
+        // A reload in the very task of a tap.
+        await session.navigateBy(() => {
+          document.querySelector('.key[data-key="A"]').click();
+          location.reload();
+        });
+        await settled(session);
+        assert.equal(await pattern(), 'CBCDADBBCA', refusal);
+        assert.equal(await report(), nativeReport(['CBCDADBBCA']), refusal);
+        assert.equal((await notes()).length, 1, refusal);
+      }
+    });
+
+    scenario('a link wins over the tab\'s record; its control characters reach neither core nor field; paging clicked twice', async () => {
+      await fresh();
+      await tapKeys(session, 'CBCDA');
+      await settled(session);
+      await session.waitFor(() => location.hash === '#p=CBCDA', undefined, 'the address #p=CBCDA');
+      await session.goto(`${served.base}?link#p=aabac.[bc]a`);
+      await settled(session);
+      await session.reload();
+      await settled(session);
+      assert.equal(await pattern(), 'aabac.[bc]a');
+      assert.equal(await count(), '19');
+
+      for (const [hash, shown] of [
+        ['#p=AAB%00-m1', 'AAB-m1'],
+        ['#p=AAB%00-h', 'AAB-h'],
+        ['#p=CBCD%0D%0AADB', 'CBCDADB'],
+      ]) {
+        await fresh(hash);
+        assert.equal(await pattern(), shown, hash);
+        assert.equal(await report(), decodeReport(Buffer.concat([runNative([shown]).output, runNative([shown]).error])), hash);
+        assert.equal(await session.value('#opt-m'), '', hash);
+        assert.doesNotMatch(await session.text('main'), /メモリが足りません|使用方法/, hash);
+      }
+
+      await fresh('#p=A&m=100');
+      const listed = () => session.evaluate(() => Array.from(document.querySelectorAll('#candidates > li h3'), (title) => Number(title.textContent.match(/^No\.(\d+)/)[1])));
+      await session.waitFor(() => document.querySelectorAll('#candidates > li').length === 10, undefined, '10 candidates');
+      await session.evaluate(() => {
+        const more = document.querySelector('#candidates-more');
+        more.click();
+        more.click();
+      });
+      await session.waitFor(() => !document.querySelector('#candidates-more').disabled, undefined, 'the next page');
+      assert.deepEqual(await listed(), Array.from({ length: 20 }, (_, i) => i + 1));
     });
 
     scenario('a link opens the same state, and reloads keep it', async () => {

@@ -1,270 +1,250 @@
-// The page under what browsers, hosts and links throw at it: site data
-// blocked or full, links that disagree with the tab's record or carry
-// characters the field cannot hold, paging clicked too fast, options left
-// unset, and an answer it does not expect.
+// The page under what browsers, hosts and links throw at it, in every
+// engine: site data blocked or full, links that disagree with the tab's
+// record or carry characters the field cannot hold, paging clicked too
+// fast, options left unset. After each scenario the page must have had no
+// error at all.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { browserOptions } from '../browser.mjs';
-import { browserEnvironment, removeFolder, scratchFolder } from '../engines/scratch.mjs';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { launchPersistent } from '../browser.mjs';
+import { chosenEngines, openSession } from '../engines/index.mjs';
+import { serveProbed } from '../engines/server.mjs';
 import { decodeReport, runNative } from '../native.mjs';
-import { kPhone, openBrowser, servePage, settled } from '../page.mjs';
+import { kPhone, servePage, settled as pageSettled } from '../page.mjs';
+import { kBuildPage, kSite, needBuilt } from '../paths.mjs';
 
-let served;
+needBuilt(`${kSite}/index.html`, kBuildPage);
 
-before(async () => {
-  served = await servePage();
-});
-
-after(() => served?.server.close());
-
-// A browser of its own: blockSiteData as a player's privacy setting does
-// it, for every site; no service worker, so that the page's own files can be
-// swapped in a test.
-async function ownBrowser({ blockSiteData = false } = {}) {
-  // The profile and the browser's home go when the browser closes, or when
-  // this process exits should a test fail first.
-  const folder = scratchFolder('chromium');
-  const profile = join(folder, 'profile');
-  if (blockSiteData) {
-    mkdirSync(join(profile, 'Default'), { recursive: true });
-    writeFileSync(
-      join(profile, 'Default', 'Preferences'),
-      JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }),
-    );
-  }
-  const context = await chromium.launchPersistentContext(profile, {
-    ...browserOptions(),
-    env: browserEnvironment(folder),
-    viewport: kPhone,
-    serviceWorkers: 'block',
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  return {
-    page,
-    problems,
-    async close() {
-      try {
-        await context.close();
-      } finally {
-        removeFolder(folder);
-      }
-    },
-  };
-}
-
-const field = (page) => page.getByTestId('pattern').inputValue();
-const count = (page) => page.getByTestId('count').textContent();
-const nativeReport = (args, input = '') => {
-  const { output, error } = runNative(args, input);
+const nativeReport = (args) => {
+  const { output, error } = runNative(args);
   return decodeReport(Buffer.concat([output, error]));
 };
 
-async function press(page, keys) {
-  for (const key of keys) {
-    await page.locator(`.key[data-key="${key}"]`).click();
-  }
-  await settled(page);
-}
+const kCannotKeep = 'この端末には記録を保存できません。';
 
-// A tap and a reload in one task: the address has had no moment to follow.
-async function tapAndReload(page, key) {
-  await Promise.all([
-    page.waitForEvent('load'),
-    page.evaluate((k) => {
-      document.querySelector(`.key[data-key="${k}"]`).click();
-      location.reload();
-    }, key),
-  ]);
-  await settled(page);
-}
+// Where a browser lets a player block site data for every site: Chromium's
+// and Firefox's settings. MiniBrowser, the WebKit engine's test browser, has
+// no such switch.
+const kBlockable = new Set(['chromium', 'firefox']);
 
-// What the page says when it cannot keep the record, as shown.
-const storageNotes = (page) => page.locator('#storage-note:visible').allTextContents();
+for (const engine of chosenEngines()) {
+  describe(engine, () => {
+    let served;
+    let session;
 
-describe('storage the browser refuses', () => {
-  test('with site data blocked the page works from the address and says once that nothing is kept', async () => {
-    const browser = await ownBrowser({ blockSiteData: true });
-    try {
-      const { page } = browser;
-      await page.goto(`${served.base}#p=CBCDADBCBAA`);
-      await settled(page);
-      await press(page, ['B', 'C']);
-      assert.deepEqual(await storageNotes(page), ['この端末には記録を保存できません。']);
-      await page.reload();
-      await settled(page);
-      assert.equal(await field(page), 'CBCDADBCBAABC');
-      await tapAndReload(page, 'A');
-      assert.equal(await field(page), 'CBCDADBCBAABCA');
-      assert.equal(await page.getByTestId('report').textContent(), nativeReport(['CBCDADBCBAABCA']));
-      await press(page, ['D', 'C']);
-      assert.equal((await storageNotes(page)).length, 1);
-      assert.deepEqual(browser.problems, []);
-    } finally {
-      await browser.close();
+    before(async () => {
+      served = await serveProbed(kSite);
+      session = await openSession(engine, { viewport: kPhone });
+    });
+
+    after(async () => {
+      try {
+        await session?.close();
+      } finally {
+        await served?.stop();
+      }
+    });
+
+    afterEach(async () => {
+      if (session) {
+        assert.deepEqual(await session.takeErrors(), [], `page errors in ${engine}`);
+      }
+    });
+
+    const settled = (s = session) =>
+      s.waitFor(() => document.querySelector('[data-testid="report"]')?.getAttribute('aria-busy') === 'false', undefined, 'the answer');
+    const pattern = (s = session) => s.value('[data-testid="pattern"]');
+    const storageNotes = (s = session) => s.evaluate(() => Array.from(document.querySelectorAll('#storage-note:not([hidden])'), (note) => note.textContent));
+
+    async function press(keys, s = session) {
+      for (const key of keys) {
+        await s.tap(`.key[data-key="${key}"]`);
+      }
+      await settled(s);
     }
-  });
 
-  test('with storage full a reload shows the address\'s record, never an older stored one', async () => {
-    const browser = await ownBrowser();
-    try {
-      const { page } = browser;
-      await page.goto(`${served.base}#p=CBCDA`);
-      await settled(page);
-      await page.evaluate(() => {
-        for (const storage of [localStorage, sessionStorage]) {
-          let chunk = 'x'.repeat(1 << 20);
-          for (let i = 0; chunk.length > 0; i += 1) {
-            try {
-              storage.setItem(`filler${i}`, chunk);
-            } catch {
-              chunk = chunk.slice(0, chunk.length >> 1);
-            }
-          }
+    // A tap of A and a reload in one task: the address has had no moment
+    // to follow.
+    async function tapAndReload(s = session) {
+      await s.navigateBy(() => {
+        document.querySelector('.key[data-key="A"]').click();
+        location.reload();
+      });
+      await settled(s);
+    }
+
+    // A first visit in this tab: nothing stored.
+    async function visit(query, hash = '') {
+      await session.goto(`${served.base}__blank.html`);
+      await session.evaluate(() => {
+        localStorage.clear();
+        sessionStorage.clear();
+      });
+      await session.goto(`${served.base}?${query}${hash}`);
+      await settled();
+    }
+
+    if (kBlockable.has(engine)) {
+      test('with site data blocked the page works from the address and says once that nothing is kept', async () => {
+        const blocked = await openSession(engine, { viewport: kPhone, blockSiteData: true });
+        try {
+          await blocked.goto(`${served.base}#p=CBCDADBCBAA`);
+          await settled(blocked);
+          await press(['B', 'C'], blocked);
+          assert.deepEqual(await storageNotes(blocked), [kCannotKeep]);
+          await blocked.reload();
+          await settled(blocked);
+          assert.equal(await pattern(blocked), 'CBCDADBCBAABC');
+          await tapAndReload(blocked);
+          assert.equal(await pattern(blocked), 'CBCDADBCBAABCA');
+          assert.equal(await blocked.text('[data-testid="report"]'), nativeReport(['CBCDADBCBAABCA']));
+          await press(['D', 'C'], blocked);
+          assert.deepEqual(await storageNotes(blocked), [kCannotKeep]);
+          assert.deepEqual(await blocked.takeErrors(), []);
+        } finally {
+          await blocked.close();
         }
       });
-      await press(page, ['D', 'B', 'C', 'B', 'A', 'A', 'B', 'A', 'B', 'C', 'D', 'A', 'B', 'C', 'D']);
-      assert.equal((await storageNotes(page)).length, 1);
-      await page.reload();
-      await settled(page);
-      assert.equal(await field(page), 'CBCDADBCBAABABCDABCD');
-      await tapAndReload(page, 'A');
-      assert.equal(await field(page), 'CBCDADBCBAABABCDABCDA');
-      assert.deepEqual(browser.problems, []);
-    } finally {
-      await browser.close();
     }
-  });
-});
 
-describe('the address and the record', () => {
-  let browser;
-  let page;
-  before(async () => {
-    ({ context: browser, page } = await openBrowser());
-  });
-  after(() => browser?.close());
-
-  test('a link opened in a tab holding another record wins, reload or not', async () => {
-    await page.goto(`${served.base}#p=`);
-    await settled(page);
-    await press(page, ['C', 'B', 'C', 'D', 'A']);
-    await page.goto(`${served.base}?link#p=aabac.[bc]a`);
-    await settled(page);
-    assert.equal(await field(page), 'aabac.[bc]a');
-    await page.reload();
-    await settled(page);
-    assert.equal(await field(page), 'aabac.[bc]a');
-    assert.equal(await count(page), '19');
-    await page.waitForFunction(() => location.hash === '#p=aabac.%5Bbc%5Da');
-  });
-
-  test('a link\'s control characters never reach the core nor hide from the field', async () => {
-    const cases = [
-      ['#p=AAB%00-m1', 'AAB-m1'],
-      ['#p=AAB%00-h', 'AAB-h'],
-      ['#p=CBCD%0D%0AADB%09', 'CBCDADB'],
-    ];
-    for (const [hash, pattern] of cases) {
-      await page.goto(`${served.base}?${encodeURIComponent(hash)}${hash}`);
-      await settled(page);
-      assert.equal(await field(page), pattern, hash);
-      assert.equal(await page.getByTestId('report').textContent(), nativeReport([pattern]), hash);
-      assert.equal(await page.locator('#opt-m').inputValue(), '', hash);
-      assert.equal(await page.getByText('メモリが足りません').count(), 0, hash);
-    }
-  });
-
-  test('options the player did not set stay unset, and a link\'s read as the program reads them', async () => {
-    await page.goto(`${served.base}?unset`);
-    await page.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
+    test('with storage full a reload shows the address\'s record, never an older stored one', async () => {
+      await visit('full', '#p=CBCDA');
+      try {
+        await session.evaluate(() => {
+          for (const storage of [localStorage, sessionStorage]) {
+            let chunk = 'x'.repeat(1 << 20);
+            for (let i = 0; chunk.length > 0; i += 1) {
+              try {
+                storage.setItem(`filler${i}`, chunk);
+              } catch {
+                chunk = chunk.slice(0, chunk.length >> 1);
+              }
+            }
+          }
+        });
+        await press(['D', 'B', 'C', 'B', 'A', 'A', 'B', 'A', 'B', 'C', 'D', 'A', 'B', 'C', 'D']);
+        assert.deepEqual(await storageNotes(), [kCannotKeep]);
+        await session.reload();
+        await settled();
+        assert.equal(await pattern(), 'CBCDADBCBAABABCDABCD');
+        await tapAndReload();
+        assert.equal(await pattern(), 'CBCDADBCBAABABCDABCDA');
+      } finally {
+        await session.evaluate(() => {
+          localStorage.clear();
+          sessionStorage.clear();
+        });
+      }
     });
-    await page.goto(`${served.base}?first`);
-    await settled(page);
-    await page.waitForFunction(() => location.hash === '#p=');
-    const stored = await page.evaluate(() => [localStorage, sessionStorage].map((s) => JSON.parse(s.getItem('skirmcast.state'))));
-    assert.deepEqual(stored.map(({ m, b }) => [m, b]), [['', ''], ['', '']]);
-    assert.deepEqual([await page.locator('#opt-m').getAttribute('placeholder'), await page.locator('#opt-b').getAttribute('placeholder')], ['100', '10']);
 
-    await page.goto(`${served.base}?plus#p=aabac&m=+5&b=%203`);
-    await settled(page);
-    assert.deepEqual([await page.locator('#opt-m').inputValue(), await page.locator('#opt-b').inputValue()], ['5', '3']);
-    assert.equal(await page.getByTestId('report').textContent(), nativeReport(['aabac', '-m', '+5', '-b', ' 3']));
-
-    await page.locator('summary').click();
-    const cases = [
-      ['1e3', '整数を入力してください。-m 100（既定値）として扱います。'],
-      ['70000', '範囲の外なので、-m 100（既定値）として扱います。'],
-      ['7', null],
-      ['-', '整数を入力してください。-m 100（既定値）として扱います。'],
-    ];
-    for (const [typed, note] of cases) {
-      await page.locator('#opt-m').clear();
-      await page.locator('#opt-m').pressSequentially(typed);
-      await settled(page);
-      const shown = page.locator('#opt-m-note');
-      assert.equal(await shown.isVisible() ? await shown.textContent() : null, note, typed);
-    }
-  });
-});
-
-describe('paging', () => {
-  let browser;
-  let page;
-  before(async () => {
-    ({ context: browser, page } = await openBrowser());
-  });
-  after(() => browser?.close());
-
-  const numbers = () =>
-    page.locator('#candidates > li h3').evaluateAll((titles) => titles.map((title) => Number(title.textContent.match(/^No\.(\d+)/)[1])));
-  const listedUpTo = (n) => Array.from({ length: n }, (_, i) => i + 1);
-  const moreAnswered = () => page.waitForFunction(() => !document.querySelector('#candidates-more').disabled);
-  const listHas = (n) => page.waitForFunction((k) => document.querySelectorAll('#candidates > li').length === k, n);
-
-  test('two clicks in one task list the next candidates once; a click while a question is pending skips none', async () => {
-    await page.goto(`${served.base}?paging#p=A&m=100`);
-    await settled(page);
-    await listHas(10);
-    await page.evaluate(() => {
-      const more = document.querySelector('#candidates-more');
-      more.click();
-      more.click();
+    test('a link opened in a tab holding another record wins, reload or not', async () => {
+      await visit('tab', '#p=');
+      await press(['C', 'B', 'C', 'D', 'A']);
+      await session.goto(`${served.base}?link#p=aabac.[bc]a`);
+      await settled();
+      assert.equal(await pattern(), 'aabac.[bc]a');
+      await session.reload();
+      await settled();
+      assert.equal(await pattern(), 'aabac.[bc]a');
+      assert.equal(await session.text('[data-testid="count"]'), '19');
+      await session.waitFor(() => location.hash === '#p=aabac.%5Bbc%5Da', undefined, 'the address');
     });
-    await listHas(20);
-    await moreAnswered();
-    // A second reply would have come before the next page's.
-    await page.locator('#candidates-more').click();
-    await listHas(30);
-    await moreAnswered();
-    assert.deepEqual(await numbers(), listedUpTo(30));
 
-    await page.evaluate(() => {
-      document.querySelector('.key[data-key="B"]').click();
-      document.querySelector('#candidates-more').click();
+    test('a link\'s control characters never reach the core nor hide from the field', async () => {
+      const cases = [
+        ['#p=AAB%00-m1', 'AAB-m1'],
+        ['#p=AAB%00-h', 'AAB-h'],
+        ['#p=CBCD%0D%0AADB%09', 'CBCDADB'],
+      ];
+      for (const [hash, expected] of cases) {
+        await visit(encodeURIComponent(hash), hash);
+        assert.equal(await pattern(), expected, hash);
+        assert.equal(await session.text('[data-testid="report"]'), nativeReport([expected]), hash);
+        assert.equal(await session.value('#opt-m'), '', hash);
+        assert.doesNotMatch(await session.text('main'), /メモリが足りません/, hash);
+      }
     });
-    await settled(page);
-    await listHas(10);
-    await page.locator('#candidates-more').click();
-    await listHas(20);
-    await moreAnswered();
-    assert.deepEqual(await numbers(), listedUpTo(20));
-    assert.equal(await field(page), 'AB');
-  });
-});
 
-describe('an answer the page does not expect', () => {
+    test('options the player did not set stay unset, and a link\'s read as the program reads them', async () => {
+      await visit('first');
+      await session.waitFor(() => location.hash === '#p=', undefined, 'the address');
+      const stored = await session.evaluate(() => [localStorage, sessionStorage].map((s) => JSON.parse(s.getItem('skirmcast.state'))));
+      assert.deepEqual(stored.map(({ m, b }) => [m, b]), [['', ''], ['', '']]);
+      assert.deepEqual([await session.attribute('#opt-m', 'placeholder'), await session.attribute('#opt-b', 'placeholder')], ['100', '10']);
+
+      await visit('plus', '#p=aabac&m=+5&b=%203');
+      assert.deepEqual([await session.value('#opt-m'), await session.value('#opt-b')], ['5', '3']);
+      assert.equal(await session.text('[data-testid="report"]'), nativeReport(['aabac', '-m', '+5', '-b', ' 3']));
+
+      // Opened as a script would: at phone size the keys may lie over it.
+      await session.evaluate(() => {
+        document.querySelector('details.options').open = true;
+      });
+      const cases = [
+        ['1e3', `整数を入力してください。-m 100（既定値）として扱います。`],
+        ['70000', '範囲の外なので、-m 100（既定値）として扱います。'],
+        ['7', null],
+        ['-', `整数を入力してください。-m 100（既定値）として扱います。`],
+      ];
+      for (const [typed, note] of cases) {
+        await session.fill('#opt-m', typed);
+        await settled();
+        const shown = (await session.visible('#opt-m-note')) ? await session.text('#opt-m-note') : null;
+        assert.equal(shown, note, typed);
+      }
+    });
+
+    test('paging: two clicks in one task list the next candidates once; a click while a question is pending skips none', async () => {
+      const numbers = () =>
+        session.evaluate(() => Array.from(document.querySelectorAll('#candidates > li h3'), (title) => Number(title.textContent.match(/^No\.(\d+)/)[1])));
+      const upTo = (n) => Array.from({ length: n }, (_, i) => i + 1);
+      // Clicked as a script would: at phone size the keys may lie over it.
+      const more = () =>
+        session.evaluate(() => {
+          document.querySelector('#candidates-more').click();
+        });
+      const answered = (n) =>
+        session.waitFor(
+          (k) => document.querySelectorAll('#candidates > li').length === k && !document.querySelector('#candidates-more').disabled,
+          n,
+          `${n} candidates listed`,
+        );
+
+      await visit('paging', '#p=A&m=100');
+      await answered(10);
+      await session.evaluate(() => {
+        const more = document.querySelector('#candidates-more');
+        more.click();
+        more.click();
+      });
+      await answered(20);
+      // A second reply would have come before the next page's.
+      await more();
+      await answered(30);
+      assert.deepEqual(await numbers(), upTo(30));
+
+      await session.evaluate(() => {
+        document.querySelector('.key[data-key="B"]').click();
+        document.querySelector('#candidates-more').click();
+      });
+      await settled();
+      await answered(10);
+      await more();
+      await answered(20);
+      assert.deepEqual(await numbers(), upTo(20));
+      assert.equal(await pattern(), 'AB');
+    });
+  });
+}
+
+describe('chromium: an answer the page does not expect', () => {
   test('the usage asked of the core shows as the usage, with nothing of the answer before', async () => {
-    const browser = await ownBrowser();
+    const { server, base } = await servePage();
+    const context = await launchPersistent(kPhone);
     try {
-      const { page } = browser;
+      const page = context.pages()[0] ?? (await context.newPage());
+      const problems = [];
+      page.on('pageerror', (error) => problems.push(error.message));
       // The core as asked for its usage; the page itself has no way to ask.
       await page.route(/\/core-worker\.js$/, (route) =>
         route.fulfill({
@@ -274,19 +254,20 @@ describe('an answer the page does not expect', () => {
             self.onmessage = ({ data }) => real({ data: data.request?.args[0] === 'HELP' ? { ...data, request: { args: ['-h'], input: '' } } : data });`,
         }),
       );
-      await page.goto(`${served.base}#p=aabac.[bc]a`);
-      await settled(page);
-      assert.equal(await count(page), '19');
+      await page.goto(`${base}#p=aabac.[bc]a`);
+      await pageSettled(page);
+      assert.equal(await page.getByTestId('count').textContent(), '19');
       await page.getByTestId('pattern').fill('HELP');
-      await settled(page);
+      await pageSettled(page);
       assert.equal(await page.locator('.count').isVisible(), false);
       assert.equal(await page.locator('#candidates > li').count(), 0);
       assert.match(await page.locator('#problem').textContent(), /使用方法/);
       assert.equal(await page.getByText('メモリが足りません').count(), 0);
       assert.equal(await page.getByTestId('report').textContent(), nativeReport(['-h']));
-      assert.deepEqual(browser.problems, []);
+      assert.deepEqual(problems, []);
     } finally {
-      await browser.close();
+      await context.close();
+      server.close();
     }
   });
 });

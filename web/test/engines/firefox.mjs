@@ -81,7 +81,9 @@ class FirefoxSession extends Session {
   }
 }
 
-export async function openFirefox({ viewport }) {
+// blockSiteData: cookies and site data blocked for every site, as a
+// player's privacy setting does it.
+export async function openFirefox({ viewport, blockSiteData = false }) {
   if (!existsSync(kFirefox)) {
     throw new Error(`${kFirefox} is missing: apt-get install firefox-esr`);
   }
@@ -93,7 +95,7 @@ export async function openFirefox({ viewport }) {
       headless: true,
       userDataDir: join(folder, 'profile'),
       env: browserEnvironment(folder),
-      extraPrefsFirefox: kPreferences,
+      extraPrefsFirefox: blockSiteData ? { ...kPreferences, 'network.cookie.cookieBehavior': 2 } : kPreferences,
       defaultViewport: viewport,
       protocolTimeout: 120000,
     });
