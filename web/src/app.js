@@ -57,7 +57,9 @@ const client = new CoreClient({
   answer({ analysis, slots, diagnostic, listed, tally, glance, slip }) {
     asked.analysis = analysis;
     const pattern = asked.state.pattern;
-    showEcho(slots, pattern.slice(asked.answered.length));
+    // The likeliest slip's battles are marked in the record as understood.
+    const slipped = analysis.status === AnalysisStatus.ready && analysis.candidateCount === 0 ? slip?.groups[0]?.battles : null;
+    showEcho(slots, pattern.slice(asked.answered.length), slipped ?? []);
     showEffectiveOptions(asked.state, analysis.options);
     clearProblem();
     clearSlip();

@@ -7,17 +7,35 @@ import { slotLetters } from './format.js';
 
 const kEchoSlots = 40;
 
+// The latest battles, those of `marked` (1-based) highlighted: text runs
+// between the marks, so that an unmarked echo stays one text node.
+function echoParts(letters, marked) {
+  const from = Math.max(0, letters.length - kEchoSlots);
+  const parts = [];
+  let text = from > 0 ? '…, ' : '';
+  letters.slice(from).forEach((battle, i) => {
+    const number = from + i + 1;
+    text += i > 0 ? ', ' : '';
+    if (marked.includes(number)) {
+      parts.push(text, el('mark', { title: `${number}戦目` }, battle));
+      text = '';
+    } else {
+      text += battle;
+    }
+  });
+  parts.push(`${text}${from > 0 ? `（全${letters.length}戦）` : ''}`);
+  return parts;
+}
+
 // openGroup: the text of a group still open at the end ("[BC"), shown as
-// being entered; '' when none.
-export function showEcho(slots, openGroup = '') {
+// being entered; '' when none. marked: battles to point out (a slip's).
+export function showEcho(slots, openGroup = '', marked = []) {
   const letters = Array.from(slots, slotLetters);
-  const shown = letters.length > kEchoSlots ? ['…', ...letters.slice(-kEchoSlots)] : letters;
-  const echo = letters.length === 0 ? '' : `${shown.join(', ')}${letters.length > kEchoSlots ? `（全${letters.length}戦）` : ''}`;
   byId('echo').replaceChildren(
-    echo,
+    ...echoParts(letters, marked),
     openGroup === ''
       ? ''
-      : el('span', { class: 'entering' }, `${echo === '' ? '' : ', '}${openGroup}… 入力中（] で閉じます）`),
+      : el('span', { class: 'entering' }, `${letters.length === 0 ? '' : ', '}${openGroup}… 入力中（] で閉じます）`),
   );
 }
 

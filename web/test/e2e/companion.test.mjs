@@ -190,7 +190,12 @@ describe('slips', () => {
         assert.match(await slip.textContent(), /2戦の入力違いなら/);
       }
       assert.doesNotMatch(await slip.textContent(), /候補は0件/);
-      assert.match(await slip.locator('button.fix').first().textContent(), named);
+      const fix = await slip.locator('button.fix').first().textContent();
+      assert.match(fix, named);
+      // The likeliest fix's battles are marked in the echo (of the latest 40).
+      const marks = await page.locator('#echo mark').evaluateAll((found) => found.map((mark) => [mark.title, mark.textContent]));
+      const battles = fix.match(/^([\d・]+)戦目/)[1].split('・').filter((k) => Number(k) > length - 40);
+      assert.deepEqual(marks, battles.map((k) => [`${k}戦目`, record[k - 1]]), record);
       await slip.locator('button.fix').first().click();
       await settled(page);
       assert.ok((await count()) > 0, record);

@@ -1,8 +1,10 @@
 // The page's main scenarios, the same in every engine (Chromium, Firefox
 // ESR, WebKitGTK), held against the native program: a tapping session,
 // group entry and undo, typing, clearing, the glance's next battles and the
-// slip box's battles, a malformed record, a hopeless one, a link and reloads, an offline reload, and screenshots at phone,
-// landscape and desktop size. After each scenario the page must have had no
+// slip box's battles, a malformed record, a hopeless one, storage blocked
+// or full, links (against the tab's record, with control characters) and
+// reloads, paging clicked twice, an offline reload, and screenshots at
+// phone size both ways up. After each scenario the page must have had no
 // error at all.
 
 import assert from 'node:assert/strict';
@@ -15,7 +17,6 @@ import { kBuildPage, kSite, needBuilt } from '../paths.mjs';
 
 const kPhone = { width: 390, height: 844 };
 const kLandscape = { width: 844, height: 390 };
-const kDesktop = { width: 1280, height: 900 };
 const kDefaults = ['-m', '100', '-b', '10'];
 const nativeReport = (args) => decodeReport(runNative(args).output);
 
@@ -229,6 +230,67 @@ for (const engine of chosenEngines()) {
       assert.equal(await session.count('[data-testid="slip"]'), 0);
     });
 
+    scenario('storage blocked or full: the record lives in the address, and the page says once that it cannot keep it', async () => {
+      for (const refusal of ['blocked', 'full']) {
+        // An older record stored first, which no reload may bring back.
+        await fresh('#p=CBCDA');
+        await session.goto(`${served.base}?storage=${refusal}&visit=${visits}#p=CBCDADB`);
+        await settled(session);
+        await tapKeys(session, 'BC');
+        await settled(session);
+        const notes = () => session.evaluate(() => Array.from(document.querySelectorAll('#storage-note:not([hidden])'), (note) => note.textContent));
+        assert.deepEqual(await notes(), ['この端末には記録を保存できません。'], refusal);
+        await session.reload();
+        await settled(session);
+        assert.equal(await pattern(), 'CBCDADBBC', refusal);
+        // A reload in the very task of a tap.
+        await session.navigateBy(() => {
+          document.querySelector('.key[data-key="A"]').click();
+          location.reload();
+        });
+        await settled(session);
+        assert.equal(await pattern(), 'CBCDADBBCA', refusal);
+        assert.equal(await report(), nativeReport(['CBCDADBBCA']), refusal);
+        assert.equal((await notes()).length, 1, refusal);
+      }
+    });
+
+    scenario('a link wins over the tab\'s record; its control characters reach neither core nor field; paging clicked twice', async () => {
+      await fresh();
+      await tapKeys(session, 'CBCDA');
+      await settled(session);
+      await session.waitFor(() => location.hash === '#p=CBCDA', undefined, 'the address #p=CBCDA');
+      await session.goto(`${served.base}?link#p=aabac.[bc]a`);
+      await settled(session);
+      await session.reload();
+      await settled(session);
+      assert.equal(await pattern(), 'aabac.[bc]a');
+      assert.equal(await count(), '19');
+
+      for (const [hash, shown] of [
+        ['#p=AAB%00-m1', 'AAB-m1'],
+        ['#p=AAB%00-h', 'AAB-h'],
+        ['#p=CBCD%0D%0AADB', 'CBCDADB'],
+      ]) {
+        await fresh(hash);
+        assert.equal(await pattern(), shown, hash);
+        assert.equal(await report(), decodeReport(Buffer.concat([runNative([shown]).output, runNative([shown]).error])), hash);
+        assert.equal(await session.value('#opt-m'), '', hash);
+        assert.doesNotMatch(await session.text('main'), /メモリが足りません|使用方法/, hash);
+      }
+
+      await fresh('#p=A&m=100');
+      const listed = () => session.evaluate(() => Array.from(document.querySelectorAll('#candidates > li h3'), (title) => Number(title.textContent.match(/^No\.(\d+)/)[1])));
+      await session.waitFor(() => document.querySelectorAll('#candidates > li').length === 10, undefined, '10 candidates');
+      await session.evaluate(() => {
+        const more = document.querySelector('#candidates-more');
+        more.click();
+        more.click();
+      });
+      await session.waitFor(() => !document.querySelector('#candidates-more').disabled, undefined, 'the next page');
+      assert.deepEqual(await listed(), Array.from({ length: 20 }, (_, i) => i + 1));
+    });
+
     scenario('a link opens the same state, and reloads keep it', async () => {
       await fresh('#p=CBCDADBCBAAB&m=3&b=5&a=4');
       assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAAB']));
@@ -291,7 +353,7 @@ for (const engine of chosenEngines()) {
       }
     });
 
-    scenario('screenshots at phone size, and in landscape and on a desktop', async () => {
+    scenario('screenshots at phone size, upright and in landscape', async () => {
       const shots = [];
       await fresh('#p=CBCDADBCBAAB&m=3&b=10&a=3');
       shots.push(await session.screenshot('phone-candidates'));
@@ -307,10 +369,10 @@ for (const engine of chosenEngines()) {
       await fresh('#p=CBCDADBCBAAB&m=3&b=10&a=3');
       const sizes = [];
       try {
-        for (const [name, size] of [
-          ['landscape', kLandscape],
-          ['desktop', kDesktop],
-        ]) {
+        // Not at desktop size: in WebKitGTK's driver a screenshot of a view
+        // 900 px wide or more never comes (the page itself answers); the
+        // Chromium suite takes those (page.test.mjs).
+        for (const [name, size] of [['landscape', kLandscape]]) {
           await session.resize(size);
           sizes.push(size);
           shots.push(await session.screenshot(`${name}-candidates`));

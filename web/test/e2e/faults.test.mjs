@@ -198,6 +198,11 @@ for (const engine of chosenEngines()) {
       const numbers = () =>
         session.evaluate(() => Array.from(document.querySelectorAll('#candidates > li h3'), (title) => Number(title.textContent.match(/^No\.(\d+)/)[1])));
       const upTo = (n) => Array.from({ length: n }, (_, i) => i + 1);
+      // Clicked as a script would: at phone size the keys may lie over it.
+      const more = () =>
+        session.evaluate(() => {
+          document.querySelector('#candidates-more').click();
+        });
       const answered = (n) =>
         session.waitFor(
           (k) => document.querySelectorAll('#candidates > li').length === k && !document.querySelector('#candidates-more').disabled,
@@ -214,7 +219,7 @@ for (const engine of chosenEngines()) {
       });
       await answered(20);
       // A second reply would have come before the next page's.
-      await session.tap('#candidates-more');
+      await more();
       await answered(30);
       assert.deepEqual(await numbers(), upTo(30));
 
@@ -224,7 +229,7 @@ for (const engine of chosenEngines()) {
       });
       await settled();
       await answered(10);
-      await session.tap('#candidates-more');
+      await more();
       await answered(20);
       assert.deepEqual(await numbers(), upTo(20));
       assert.equal(await pattern(), 'AB');

@@ -227,11 +227,15 @@ describe('a new build reaches the player', () => {
     try {
       await visit(page, () => page.goto(`${base}#p=CBCDA`));
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      // In this order: an install of the new worker that a reload set off
+      // may still be fetching when the next stage goes up, and no stage
+      // after one with the new worker holds every new file (that install
+      // would then rightly succeed, whole, and the test would not know).
       const halfway = [
-        // The new worker, page and code, with the old module and the rest.
-        ['new worker, old module', mixed('half-a', one, two, ['sw.js', 'index.html', 'app.js'])],
         // The new code and module, the old worker still.
         ['old worker, new files', mixed('half-b', two, one, ['sw.js'])],
+        // The new worker, page and code, with the old module and the rest.
+        ['new worker, old module', mixed('half-a', one, two, ['sw.js', 'index.html', 'app.js'])],
         // Everything new but the module.
         ['all but the module', mixed('half-c', two, one, ['skirmcast.wasm.gz'])],
       ];

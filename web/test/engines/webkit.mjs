@@ -120,12 +120,12 @@ const kKeys = { Backspace: Key.BACK_SPACE, End: Key.END, Enter: Key.ENTER, Tab: 
 // hangs fails, naming itself, rather than holding the run.
 const kCommandTime = 90000;
 
-function deadline(what, work) {
+function deadline(what, work, time = kCommandTime) {
   let timer;
   return Promise.race([
     work.finally(() => clearTimeout(timer)),
     new Promise((_, fail) => {
-      timer = setTimeout(() => fail(new Error(`webkit: ${what} took over ${kCommandTime / 1000} s`)), kCommandTime);
+      timer = setTimeout(() => fail(new Error(`webkit: ${what} took over ${time / 1000} s`)), time);
     }),
   ]);
 }
@@ -247,12 +247,17 @@ class WebKitSession extends Session {
     return false;
   }
 
+  // Now and then, on a loaded machine, WebKit's screenshot of an element
+  // never comes: the deadline names it. (A second try on the same session
+  // cannot help: the first command still holds its state.)
   async capture(path) {
-    await deadline(`the screenshot ${basename(path)}`, (async () => {
-      const png = await this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot());
-      writeFileSync(path, Buffer.from(png, 'base64'));
-    })());
+    const png = await deadline(
+      `the screenshot ${basename(path)}`,
+      this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot()),
+    );
+    writeFileSync(path, Buffer.from(png, 'base64'));
   }
+
 
   // Classic WebDriver tells nothing of the console: the probe is all.
   nativeErrors() {
