@@ -68,7 +68,7 @@ const client = new CoreClient({
       if (analysis.candidateCount === 0) {
         showSlip(slip, slots, (group) => fixSlip(pattern, group));
       }
-      showCandidates(listed, { total: analysis.candidateCount, limit: analysis.options.listLimit, battles: analysis.slotCount });
+      showCandidates(listed, listing(analysis));
       showForecast(tally, analysis.candidateCount);
     } else {
       clearAnswer();
@@ -86,11 +86,11 @@ const client = new CoreClient({
     // Only the page it asked for, of the list on screen.
     if (seq === asked.seq && asked.analysis) {
       const { analysis } = asked;
-      appendCandidates(listed, first, { total: analysis.candidateCount, limit: analysis.options.listLimit, battles: analysis.slotCount });
+      appendCandidates(listed, first, listing(analysis));
     }
   },
   report(report) {
-    showReport(report, commandLine(asked.request));
+    showReport(report, commandLine(asked.reported ?? asked.request));
   },
   failure({ message }) {
     clearAnswer();
@@ -113,6 +113,17 @@ function clearAnswer() {
 // names, in the record it was drawn for. Should the record have changed at
 // or before those battles since (an undo, an edit), the fix no longer
 // means what it says, and the next answer brings a box of its own.
+// What the list shows, as the core decided it for the report.
+function listing(analysis) {
+  return {
+    total: analysis.candidateCount,
+    limit: analysis.options.listLimit,
+    listedCount: analysis.listedCount,
+    cutShort: analysis.cutShort,
+    battles: analysis.slotCount,
+  };
+}
+
 function fixSlip(answered, group) {
   const last = Math.max(...group.battles);
   if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {
@@ -180,8 +191,9 @@ function save() {
 function ask() {
   const answered = withoutOpenGroup(state.pattern);
   const request = programRequest({ ...state, pattern: answered });
+  const reported = answered === state.pattern ? null : programRequest(state);
   reportPending();
-  asked = { state, answered, request, analysis: null, seq: client.ask(request, null) };
+  asked = { state, answered, request, reported, analysis: null, seq: client.ask(request, reported) };
 }
 
 // The field shows the latest battles when the record is longer than it;

@@ -50,11 +50,12 @@ export class CoreClient {
     }
   }
 
-  // request: { args, input } as programRequest makes it; withoutLast: the
-  // same without the last battle, or null.
-  ask(request, withoutLast) {
+  // request: { args, input } as programRequest makes it, for the views;
+  // reportRequest: the one the report view shows, when it differs (the
+  // record with a group still open), or null.
+  ask(request, reportRequest = null) {
     this.#seq += 1;
-    this.#worker.postMessage({ type: 'question', seq: this.#seq, request, withoutLast });
+    this.#worker.postMessage({ type: 'question', seq: this.#seq, request, reportRequest });
     return this.#seq;
   }
 

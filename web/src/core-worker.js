@@ -31,7 +31,7 @@ function yieldToMessages() {
   });
 }
 
-async function answer({ seq, request, withoutLast }) {
+async function answer({ seq, request, reportRequest }) {
   const c = await core;
   const analysis = c.analyze(request.args, request.input);
   const slots = c.slots(analysis.slotCount);
@@ -45,7 +45,6 @@ async function answer({ seq, request, withoutLast }) {
     tally: null,
     glance: null,
     slip: null,
-    countWithoutLast: null,
   };
   // A malformed text is shown with the program's own diagnostic: its run is
   // quick and is the report as well.
@@ -59,11 +58,7 @@ async function answer({ seq, request, withoutLast }) {
     const glance = c.glance();
     // Where the record went wrong, only when nothing fits it.
     const slip = analysis.candidateCount === 0 ? c.slip() : null;
-    // When nothing fits, the last battle is the likely slip: how many would
-    // fit without it. (Asked last: it replaces the core's analysis.)
-    const countWithoutLast =
-      analysis.candidateCount === 0 && withoutLast ? c.analyze(withoutLast.args, withoutLast.input).candidateCount : null;
-    answer = { ...answer, listed, tally, glance, slip, countWithoutLast };
+    answer = { ...answer, listed, tally, glance, slip };
   }
   // analysis.status === AnalysisStatus.help: the command line asked for the
   // help text, which the report below carries; there is nothing else to
@@ -73,7 +68,10 @@ async function answer({ seq, request, withoutLast }) {
   if (jobs.question) {
     return;
   }
-  run ??= c.run(request.args, request.input);
+  // The report is the program's for the record as it stands, even where
+  // the views answer a shorter one (a group still being entered).
+  // reportRequest: null when it is the question itself.
+  run = reportRequest ? c.run(reportRequest.args, reportRequest.input) : (run ?? c.run(request.args, request.input));
   report = { seq, bytes: joinBytes(run.output, run.error) };
   const { shown, lineCount, truncated } = cutReport(report.bytes);
   postMessage({

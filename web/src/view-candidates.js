@@ -55,7 +55,7 @@ function drawWaiting() {
 }
 
 // The note under the list, or null for none.
-function noteText(total, limit, battles) {
+function noteText({ total, limit, listedCount, cutShort, battles }) {
   if (battles === 0) {
     return '戦闘の記録がまだないので、どの乱数位置も候補です。記録するたびに絞られ、ここに一覧が出ます。';
   }
@@ -65,12 +65,12 @@ function noteText(total, limit, battles) {
   if (total === 1) {
     return '候補は1件に絞れました。乱数位置は上の欄に出ています。';
   }
-  if (total <= limit) {
-    return null;
+  if (listedCount === 0) {
+    return '候補の一覧は表示しない設定です（設定の -m が 0）。候補数は最後まで数えています。';
   }
-  return limit === 0
-    ? '候補の一覧は表示しない設定です（設定の -m が 0）。候補数は最後まで数えています。'
-    : `候補が${limit}件を超えたので、一覧は最初の${limit}件で止めています（設定の -m）。候補数は最後まで数えています。`;
+  return cutShort
+    ? `候補が${limit}件を超えたので、一覧は最初の${limit}件で止めています（設定の -m）。候補数は最後まで数えています。`
+    : null;
 }
 
 function showNote(text) {
@@ -79,16 +79,18 @@ function showNote(text) {
   note.textContent = text ?? '';
 }
 
-function showProgress({ total, limit, battles }) {
+function showProgress(listing) {
   const more = byId('candidates-more');
-  more.hidden = received >= Math.min(total, limit);
+  more.hidden = received >= listing.listedCount;
   more.disabled = false;
-  showNote(noteText(total, limit, battles));
+  showNote(noteText(listing));
 }
 
-// listed: the first candidates of an answer; total: all that fit; limit:
-// option m; battles: the record's.
-export function showCandidates(listed, { total, limit, battles }) {
+// listed: the first candidates of an answer; listing: total (all that
+// fit), limit (option m), listedCount and cutShort (what the report lists)
+// and battles (the record's).
+export function showCandidates(listed, listing) {
+  const { total, battles } = listing;
   if (battles === 0 || total === 1) {
     // With no record every position fits, and a list of them says nothing;
     // a sole candidate's positions are in the glance, and only its
@@ -96,7 +98,7 @@ export function showCandidates(listed, { total, limit, battles }) {
     clearCandidates();
     const stretches = total === 1 && listed[0]?.pairs.length > 0;
     byId('candidates').replaceChildren(...(stretches ? [candidateItem(listed[0], true)] : []));
-    showNote(noteText(total, limit, battles));
+    showNote(noteText(listing));
     return;
   }
   cancelIdle();
@@ -106,7 +108,7 @@ export function showCandidates(listed, { total, limit, battles }) {
   if (waiting.length > 0) {
     cancelIdle = whenIdle(drawWaiting, { timeout: 250 });
   }
-  showProgress({ total, limit, battles });
+  showProgress(listing);
 }
 
 // Asks once for the candidates after those the page holds: the button
@@ -122,14 +124,14 @@ export function askMoreCandidates(ask) {
 
 // More of the same list, from candidate number first + 1; a reply that does
 // not continue the list as it stands is dropped.
-export function appendCandidates(listed, first, { total, limit, battles }) {
+export function appendCandidates(listed, first, listing) {
   if (first !== received) {
     return;
   }
   drawWaiting();
   byId('candidates').append(...listed.map((candidate) => candidateItem(candidate)));
   received += listed.length;
-  showProgress({ total, limit, battles });
+  showProgress(listing);
 }
 
 export function clearCandidates() {

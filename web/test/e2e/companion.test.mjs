@@ -232,6 +232,10 @@ describe('entry', () => {
     assert.equal(await page.locator('#problem').isVisible(), false);
     assert.equal(await count(), nativeForecast('AAB').count);
     assert.match(await page.locator('#echo').textContent(), /A, A, B, \[BC… 入力中/);
+    // The report stays the program's own for the record as it stands.
+    const native = runNative(['AAB[BC']);
+    assert.equal(native.status, 1);
+    assert.equal(await page.getByTestId('report').textContent(), decodeReport(native.error));
     await tap(page, [']']);
     await settled(page);
     assert.equal(await count(), nativeForecast('AAB[BC]').count);
