@@ -153,7 +153,13 @@ function updateAddress() {
   addressTimer = 0;
   const hash = hashFromState(state);
   if (location.hash !== hash) {
-    history.replaceState(null, '', hash);
+    try {
+      history.replaceState(null, '', hash);
+    } catch {
+      // WebKit refuses more than 100 rewrites in 10 seconds (fast typing,
+      // scripts): the address catches up a moment later.
+      addressSoon(1000);
+    }
   }
 }
 
