@@ -148,6 +148,9 @@ function markAnswered() {
 // page's thread several milliseconds, which a tap should not wait for.
 let addressTimer = 0;
 
+// Addresses the page went to itself, until their hashchange comes.
+const ownHashChanges = new Set();
+
 function updateAddress() {
   clearTimeout(addressTimer);
   addressTimer = 0;
@@ -156,9 +159,17 @@ function updateAddress() {
     try {
       history.replaceState(null, '', hash);
     } catch {
-      // WebKit refuses more than 100 rewrites in 10 seconds (fast typing,
-      // scripts): the address catches up a moment later.
-      addressSoon(1000);
+      // WebKit refuses more than 100 rewrites in 10 seconds, counted over
+      // the tab's loads (fast typing, scripts). A fragment navigation that
+      // replaces the entry is not counted, and its hashchange is the page's
+      // own (a tap may come before it). Where site data is blocked the
+      // address is all that keeps the record, so it must not wait.
+      try {
+        ownHashChanges.add(hash);
+        location.replace(hash);
+      } catch {
+        addressSoon(1000);
+      }
     }
   }
 }
@@ -275,7 +286,10 @@ function start() {
     }
   });
   // A link opened while the page is already open.
-  addEventListener('hashchange', () => {
+  addEventListener('hashchange', (event) => {
+    if (ownHashChanges.delete(new URL(event.newURL).hash)) {
+      return;
+    }
     const linked = stateFromHash(location.hash);
     if (linked && hashFromState(linked) !== hashFromState(state)) {
       change(linked);

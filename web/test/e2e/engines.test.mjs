@@ -218,6 +218,17 @@ describeEngines((engine, stage) => {
       await fresh('#p=CBCDA');
       await session.goto(`${served.base}?storage=${refusal}&visit=${visits}#p=CBCDADB`);
       await settled(session);
+      // As after a burst of taps: WebKit then refuses the page's address
+      // rewrites for some seconds, and the record must still reach it.
+      await session.evaluate(() => {
+        try {
+          for (let n = 0; n < 120; n += 1) {
+            history.replaceState(null, '', location.hash);
+          }
+        } catch {
+          // The refusal this sets up.
+        }
+      });
       await tapKeys(session, 'BC');
       await settled(session);
       const notes = () => session.evaluate(() => Array.from(document.querySelectorAll('#storage-note:not([hidden])'), (note) => note.textContent));
