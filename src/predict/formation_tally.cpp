@@ -75,9 +75,21 @@ void buildShiftedIndicator(CountedFormation formation, std::array<Bits256, 256>&
     }
 }
 
-// Two formations' column counts packed in one entry, the first in the low
-// 16 bits: r[l * 256 + s] = R_l[s] | R'_l[s] << 16. Each count is at most
-// 256, so one addition sums both, and up to 255 of them stay apart.
+// Two counts packed in the halves of one 32-bit entry, the first in the low
+// half: one addition sums both, as long as neither half reaches 65536.
+constexpr unsigned kHalfBits = 16;
+
+constexpr std::uint32_t lowHalf(std::uint32_t packed) {
+    return packed & ((std::uint32_t{1} << kHalfBits) - 1);
+}
+
+constexpr std::uint32_t highHalf(std::uint32_t packed) {
+    return packed >> kHalfBits;
+}
+
+// Two formations' column counts packed in one entry: r[l * 256 + s] =
+// R_l[s] | R'_l[s] << 16. Each count is at most 256, so up to 255 of them
+// stay apart.
 void buildPackedCounts(CountedFormation low, CountedFormation high, CorrelationScratch& scratch,
                        std::int32_t* r) {
     const auto& columns = scratch.columns;
@@ -91,7 +103,7 @@ void buildPackedCounts(CountedFormation low, CountedFormation high, CorrelationS
     };
     for (std::size_t l = 0; l < 256; ++l) {
         for (std::size_t s = 0; s < 256; ++s) {
-            r[l * 256 + s] = common(columns[l], lowShifted[s]) | common(columns[l], highShifted[s]) << 16;
+            r[l * 256 + s] = common(columns[l], lowShifted[s]) | common(columns[l], highShifted[s]) << kHalfBits;
         }
     }
 }
@@ -135,10 +147,10 @@ void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB,
                 }
             }
             for (std::size_t a = 0; a < aEnd; ++a) {
-                totals[kNormalA][a] += static_cast<std::int32_t>(accAB[a] & 0xFFFF);
-                totals[kNormalB][a] += static_cast<std::int32_t>(accAB[a] >> 16);
-                totals[kNormalC][a] += static_cast<std::int32_t>(accCF[a] & 0xFFFF);
-                totals[kFixedB][a] += static_cast<std::int32_t>(accCF[a] >> 16);
+                totals[kNormalA][a] += static_cast<std::int32_t>(lowHalf(accAB[a]));
+                totals[kNormalB][a] += static_cast<std::int32_t>(highHalf(accAB[a]));
+                totals[kNormalC][a] += static_cast<std::int32_t>(lowHalf(accCF[a]));
+                totals[kFixedB][a] += static_cast<std::int32_t>(highHalf(accCF[a]));
             }
         }
         for (std::size_t a = 0; a < aEnd; ++a) {
@@ -159,7 +171,7 @@ void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std:
     auto& columns = scratch.columns;
     columns.fill(Bits256{});
     initials.forEach([&](std::int32_t initial) {
-        const std::int32_t current = (initial + offset) & 0xFFFF;
+        const std::int32_t current = reducedPosition(initial + offset);
         setBit(columns[static_cast<std::size_t>(current & 0xFF)], current >> 8);
     });
 

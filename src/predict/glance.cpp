@@ -67,7 +67,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         found.forEach([&](std::int32_t initial) {
             glance.sole = true;
             glance.soleInitial = initial;
-            glance.soleCurrent = (initial + slotCount) & 0xFFFF;
+            glance.soleCurrent = reducedPosition(initial + slotCount);
         });
     }
 
@@ -127,7 +127,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
             GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
             fillDistances(scratch, stretch.pairs);
             found.forEach([&](std::int32_t initial) {
-                add(stretch, scratch.distances[static_cast<std::size_t>((initial + slotCount) & 0xFFFF)],
+                add(stretch, scratch.distances[static_cast<std::size_t>(reducedPosition(initial + slotCount))],
                     scratch.distances[static_cast<std::size_t>(initial)]);
             });
         }
@@ -162,7 +162,7 @@ Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const Predict
     if (candidates.size() == 1) {
         glance.sole = true;
         glance.soleInitial = candidates[0].initial;
-        glance.soleCurrent = candidates[0].current % kSequenceLength;
+        glance.soleCurrent = reducedPosition(candidates[0].current);
     }
     glance.agree = true;
 

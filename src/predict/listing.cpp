@@ -19,8 +19,8 @@ std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candi
 void CandidateListing::fill(std::int32_t number, std::int32_t initial) {
     const Candidate candidate{initial, initial + slotCount_};
     listed_.number = number;
-    listed_.initial = candidate.initial & 0xFFFF;
-    listed_.current = candidate.current & 0xFFFF;
+    listed_.initial = reducedPosition(candidate.initial);
+    listed_.current = reducedPosition(candidate.current);
     listed_.forecast = options_.showPairForecast;
     if (listed_.forecast) {
         forecaster_.forecast(candidate, listed_);
