@@ -1,4 +1,6 @@
-#include "predict/prediction.hpp"
+#include "predict/candidate_search.hpp"
+
+#include "model/battle_random.hpp"
 
 namespace skirmcast {
 

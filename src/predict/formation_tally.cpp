@@ -18,9 +18,11 @@
 // row is a sum of 256 entries: about 2^24 additions per formation for all
 // 65536 rows, whatever the number of candidates. Two formations share each
 // addition, packed in the halves of one 32-bit word.
+#include "predict/formation_tally.hpp"
+
 #include <algorithm>
 
-#include "predict/prediction.hpp"
+#include "model/battle_random.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {

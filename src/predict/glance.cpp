@@ -1,9 +1,13 @@
 // The glance sums up all candidates at once: it answers every tap, so it
 // must stay within a small part of a frame even with 65536 candidates.
+#include "predict/glance.hpp"
+
+#include <algorithm>
 #include <limits>
 #include <vector>
 
-#include "predict/prediction.hpp"
+#include "predict/candidate_search.hpp"
+#include "predict/pair_forecast.hpp"
 
 namespace skirmcast {
 

@@ -1,4 +1,5 @@
-#include "predict/prediction.hpp"
+#include "predict/listing.hpp"
+
 #include "text/messages.hpp"
 
 namespace skirmcast {

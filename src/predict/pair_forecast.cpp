@@ -1,4 +1,5 @@
-#include "predict/prediction.hpp"
+#include "predict/pair_forecast.hpp"
+
 #include "text/messages.hpp"
 
 namespace skirmcast {

@@ -1,4 +1,7 @@
-#include "predict/prediction.hpp"
+#include "predict/report.hpp"
+
+#include "predict/candidate_search.hpp"
+#include "predict/listing.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {

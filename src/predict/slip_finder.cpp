@@ -1,8 +1,10 @@
+#include "predict/slip_finder.hpp"
+
 #include <algorithm>
 #include <map>
 #include <vector>
 
-#include "predict/prediction.hpp"
+#include "model/battle_random.hpp"
 
 namespace skirmcast {
 
