@@ -48,15 +48,6 @@ std::int32_t restrict(PositionSet& found, std::int32_t mask, std::int32_t offset
 
 }  // namespace
 
-bool matchesAt(const EncounterPattern& pattern, std::int32_t initial) {
-    for (std::int32_t j = 0; j < pattern.size; ++j) {
-        if (!admits(pattern.slots[j], normalFormation(drawValue(initial + j)))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void findCandidates(const EncounterPattern& pattern, PositionSet& found) {
     found.words.fill(0);
     // A slot that admits nothing fails everywhere; a slot that admits every

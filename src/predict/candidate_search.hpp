@@ -15,9 +15,6 @@ struct Candidate {
     std::int32_t current = 0;  // initial + n, unreduced
 };
 
-// The literal match: every slot admits the formation drawn at initial + j.
-bool matchesAt(const EncounterPattern& pattern, std::int32_t initial);
-
 // Every initial position at which the pattern matches.
 void findCandidates(const EncounterPattern& pattern, PositionSet& found);
 

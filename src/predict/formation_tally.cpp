@@ -31,9 +31,9 @@ namespace {
 
 constexpr std::int32_t kInverse23 = 167;  // 23 * 167 = 15 * 256 + 1
 
-// Below this many tallies (candidates x rows) the literal loop is cheaper
-// than building the correlation tables.
-constexpr std::int64_t kLiteralBudget = std::int64_t{1} << 20;
+// Below this many steps of work, going candidate by candidate or set by set
+// is cheaper than building the correlation tables.
+constexpr std::int64_t kSmallWork = std::int64_t{1} << 20;
 
 bool bitAt(const Bits256& bits, std::int32_t i) {
     return (bits[static_cast<std::size_t>(i >> 6)] >> (i & 63)) & 1;
@@ -164,6 +164,23 @@ void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB,
     }
 }
 
+// Each candidate's next battles counted one by one: for a handful of
+// candidates.
+void tallyOneByOne(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
+    std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
+    std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
+    initials.forEach([&](std::int32_t initial) {
+        std::int32_t* normal = tally.normal;
+        std::int32_t* fixed = tally.fixed;
+        const std::int32_t current = initial + offset;
+        for (std::int32_t t = 0; t < tally.rows; ++t, normal += kNormalFormations, fixed += kFixedFormations) {
+            const std::int32_t value = drawValue(current + t);
+            ++normal[normalFormation(value)];
+            ++fixed[fixedFormation(value)];
+        }
+    });
+}
+
 }  // namespace
 
 void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
@@ -197,14 +214,6 @@ void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std:
     // Rows past tally.rows keep scratch values; nothing reads them.
 }
 
-void tallyLiteral(FormationTally& tally, std::int32_t current) {
-    for (std::int32_t t = 0; t < tally.rows; ++t) {
-        const std::int32_t value = drawValue(current + t);
-        ++tally.normal[t * 4 + normalFormation(value)];
-        ++tally.fixed[t * 2 + fixedFormation(value)];
-    }
-}
-
 void tallyBySets(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
     const std::int32_t count = initials.count();
     for (std::int32_t t = 0; t < tally.rows; ++t) {
@@ -225,14 +234,11 @@ void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::in
     const std::int32_t count = initials.count();
     // Work in steps of about the same cost: one candidate's battle, or one
     // word of 64 candidates against one formation's set.
-    const std::int64_t literalWork = std::int64_t{count} * tally.rows;
+    const std::int64_t oneByOneWork = std::int64_t{count} * tally.rows;
     const std::int64_t setsWork = std::int64_t{tally.rows} * 4 * std::min(count, PositionSet::kWords);
-    if (literalWork <= setsWork && literalWork <= kLiteralBudget) {
-        // The literal loop adds into the rows; the other two write them.
-        std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
-        std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
-        initials.forEach([&](std::int32_t initial) { tallyLiteral(tally, initial + offset); });
-    } else if (setsWork <= kLiteralBudget) {
+    if (oneByOneWork <= setsWork && oneByOneWork <= kSmallWork) {
+        tallyOneByOne(tally, initials, offset);
+    } else if (setsWork <= kSmallWork) {
         tallyBySets(tally, initials, offset);
     } else {
         tallyByCorrelation(tally, initials, offset);

@@ -32,13 +32,10 @@ struct FormationTally {
     CorrelationScratch* scratch = nullptr;
 };
 
-// The literal tally of one candidate's next battles, added to the rows.
-void tallyLiteral(FormationTally& tally, std::int32_t current);
-
 // Fills the rows for every candidate at once: current positions are the
 // initials shifted by offset. Whatever the rows held is replaced, so that
-// asking twice gives the same rows. Picks the literal loop or one of the two
-// below by the amount of work.
+// asking twice gives the same rows. Picks candidate by candidate or one of
+// the two below by the amount of work.
 void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::int32_t offset);
 
 // The same rows from the formations' position sets, 64 candidates a step:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "predict/candidate_search.hpp"
 #include "predict/pair_forecast.hpp"
@@ -144,69 +143,6 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         }
     }
     glance.agree = agree;
-    return glance;
-}
-
-Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options) {
-    std::vector<std::int32_t> table(kSequenceLength);
-    buildPairCountTable(table.data());
-    std::vector<Candidate> candidates;
-    for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        if (matchesAt(pattern, i)) {
-            candidates.push_back({i, i + pattern.size});
-        }
-    }
-
-    Glance glance;
-    glance.count = static_cast<std::int32_t>(candidates.size());
-    glance.pairFrom = glancePairFrom(options);
-    if (candidates.empty()) {
-        return glance;
-    }
-    if (candidates.size() == 1) {
-        glance.sole = true;
-        glance.soleInitial = candidates[0].initial;
-        glance.soleCurrent = reducedPosition(candidates[0].current);
-    }
-    glance.agree = true;
-
-    glance.battles = glanceBattles(options);
-    for (std::int32_t t = 0; t < glance.battles; ++t) {
-        const auto at = static_cast<std::size_t>(t);
-        glance.letters[at] = normalFormation(drawValue(candidates[0].current + t));
-        for (const Candidate& candidate : candidates) {
-            const std::int32_t formation = normalFormation(drawValue(candidate.current + t));
-            ++glance.next[at][static_cast<std::size_t>(formation)];
-            if (formation != glance.letters[at]) {
-                glance.letters[at] = -1;
-                glance.agree = false;
-            }
-        }
-    }
-
-    glance.stretchCount = kPairWindow + 1 - glance.pairFrom;
-    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
-        GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
-        stretch.pairs = glance.pairFrom + s;
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            const std::int32_t ahead = pairDistanceLiteral(table.data(), candidates[k].current, stretch.pairs);
-            const std::int32_t afterWipe = pairDistanceLiteral(table.data(), candidates[k].initial, stretch.pairs);
-            if (k == 0) {
-                stretch.ahead = {ahead, ahead};
-            }
-            stretch.ahead = {std::min(stretch.ahead.min, ahead), std::max(stretch.ahead.max, ahead)};
-            if (afterWipe < ahead) {
-                if (stretch.wipeSooner == 0) {
-                    stretch.afterWipe = {afterWipe, afterWipe};
-                }
-                stretch.afterWipe = {std::min(stretch.afterWipe.min, afterWipe), std::max(stretch.afterWipe.max, afterWipe)};
-                ++stretch.wipeSooner;
-            }
-        }
-        if (stretch.ahead.min != stretch.ahead.max) {
-            glance.agree = false;
-        }
-    }
     return glance;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "model/battle_random.hpp"
-#include "model/encounter_pattern.hpp"
 #include "model/position_set.hpp"
 #include "predict/options.hpp"
 
@@ -64,9 +63,5 @@ struct GlanceScratch {
 // number of candidates.
 Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, const PredictionOptions& options,
                            GlanceScratch& scratch);
-
-// The literal glance: every position matched, every candidate's battles and
-// stretches searched from scratch.
-Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options);
 
 }  // namespace skirmcast

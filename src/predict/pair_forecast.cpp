@@ -4,15 +4,6 @@
 
 namespace skirmcast {
 
-std::int32_t pairDistanceLiteral(const std::int32_t* pairCountTable, std::int32_t from, std::int32_t count) {
-    for (std::int32_t k = 0; k < kSequenceLength; ++k) {
-        if (pairCountTable[reducedPosition(from + k)] == count) {
-            return k;
-        }
-    }
-    return 0;
-}
-
 std::int32_t PairForecaster::distance(Cursor& cursor, std::int32_t from, std::int32_t count) {
     // The position found for an earlier, smaller `from` is still the first
     // one at or after this `from` if it lies there: nothing between the two

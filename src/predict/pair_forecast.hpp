@@ -13,10 +13,6 @@
 
 namespace skirmcast {
 
-// The literal search: battles from `from` until a stretch with `count` pair
-// formations begins, or 0 if no position has that count.
-std::int32_t pairDistanceLiteral(const std::int32_t* pairCountTable, std::int32_t from, std::int32_t count);
-
 // The distances of listed candidates. Candidates must come in increasing
 // order (as the scan finds them): each search then resumes where the
 // previous one for the same count stopped, so the whole run's searches cost

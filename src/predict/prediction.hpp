@@ -26,3 +26,4 @@
 #include "predict/slip_finder.hpp"
 #include "predict/glance.hpp"
 #include "predict/report.hpp"
+#include "predict/literal.hpp"

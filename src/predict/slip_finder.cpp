@@ -1,8 +1,6 @@
 #include "predict/slip_finder.hpp"
 
 #include <algorithm>
-#include <map>
-#include <vector>
 
 #include "model/battle_random.hpp"
 
@@ -221,79 +219,6 @@ void rankGroups(std::uint64_t* packed, std::int32_t size, std::int32_t n, SlipFi
 }
 
 }  // namespace
-
-void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding) {
-    clearFinding(finding);
-    struct Differing {
-        std::int32_t mismatches = 0;  // up to 3
-        std::array<std::int32_t, 2> battles{};
-        std::array<std::int32_t, 2> brought{};
-    };
-    auto differing = [&](std::int32_t initial) {
-        Differing d;
-        for (std::int32_t j = 0; j < pattern.size && d.mismatches < 3; ++j) {
-            const std::int32_t formation = formationAt(initial + j);
-            if (!admits(pattern.slots[j], formation)) {
-                if (d.mismatches < 2) {
-                    d.battles[static_cast<std::size_t>(d.mismatches)] = j + 1;
-                    d.brought[static_cast<std::size_t>(d.mismatches)] = formation;
-                }
-                ++d.mismatches;
-            }
-        }
-        return d;
-    };
-
-    std::array<std::int32_t, 4> byMismatches{};
-    for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        ++byMismatches[static_cast<std::size_t>(differing(i).mismatches)];
-    }
-    finding.fitting = byMismatches[0];
-    finding.mismatches = byMismatches[1] > 0 ? 1 : byMismatches[2] > 0 ? 2 : 0;
-    if (finding.mismatches == 0) {
-        return;
-    }
-    finding.positions = byMismatches[static_cast<std::size_t>(finding.mismatches)];
-
-    std::map<std::array<std::int32_t, 4>, SlipGroup> groups;
-    for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        const Differing d = differing(i);
-        if (d.mismatches != finding.mismatches) {
-            continue;
-        }
-        SlipGroup& group = groups[{d.battles[0], d.battles[1], d.brought[0], d.brought[1]}];
-        if (group.count++ == 0) {
-            group.battles = d.battles;
-            group.brought = d.brought;
-            group.initial = i;
-            group.current = i + pattern.size;
-        }
-        if (finding.mismatches == 1) {
-            finding.battles.insert(d.battles[0] - 1);
-        }
-    }
-
-    std::vector<SlipGroup> ranked;
-    for (const auto& entry : groups) {
-        ranked.push_back(entry.second);
-    }
-    const auto later = static_cast<std::size_t>(finding.mismatches - 1);
-    std::sort(ranked.begin(), ranked.end(), [&](const SlipGroup& a, const SlipGroup& b) {
-        if (a.count != b.count) {
-            return a.count > b.count;
-        }
-        if (a.battles[later] != b.battles[later]) {
-            return a.battles[later] > b.battles[later];
-        }
-        if (a.battles[0] != b.battles[0]) {
-            return a.battles[0] > b.battles[0];
-        }
-        return a.brought < b.brought;
-    });
-    finding.groupTotal = static_cast<std::int32_t>(ranked.size());
-    finding.groupCount = std::min(finding.groupTotal, kMaxSlipGroups);
-    std::copy_n(ranked.begin(), finding.groupCount, finding.groups.begin());
-}
 
 void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding) {
     clearFinding(finding);

@@ -55,12 +55,8 @@ struct SlipScratch {
     std::array<std::uint64_t, kSequenceLength> entries;  // per position, then per near fit
 };
 
-// The literal finder: every position, slot by slot, its mismatches counted
-// up to three. For tests and benchmarks; it allocates as it groups.
-void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding);
-
-// The same finding, 64 positions a word while many positions are near, then
-// the few left one by one.
+// The finding, 64 positions a word while many positions are near, then the
+// few left one by one.
 void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding);
 
 }  // namespace skirmcast
