@@ -2,7 +2,6 @@
 // positions and forecast block, and the summary's rules around it.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "model/position_set.hpp"
@@ -25,28 +24,29 @@ std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candi
 // lists them. One listing per window: its forecaster resumes its searches.
 class CandidateListing {
 public:
-    CandidateListing(const PredictionOptions& options, std::int32_t slotCount, std::int32_t* pairCountTable)
-        : options_(options), slotCount_(slotCount), forecaster_(pairCountTable, options.pairMinimum) {}
+    // The current positions lie slotCount past the initial ones.
+    CandidateListing(const PredictionOptions& options, std::int32_t slotCount, std::int32_t* pairCountTable);
 
     // Calls visit(const ListedCandidate&) for candidates number first + 1 to
     // first + count of the found set, in order, never past the list limit.
     template <typename Visit>
     void list(const PositionSet& found, std::int32_t first, std::int32_t count, Visit&& visit) {
-        const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + count, options_.listLimit);
-        if (first < 0 || first >= end) {
-            return;
-        }
-        std::int32_t index = 0;
-        found.forEach([&](std::int32_t initial) {
-            const std::int32_t at = index++;
-            if (at >= first && at < end) {
-                fill(at + 1, initial);
-                visit(static_cast<const ListedCandidate&>(listed_));
-            }
-        });
+        // Only the call to whatever a front end hands in (a lambda, a
+        // function) is written here; the walk is listing.cpp's. One indirect
+        // call per listed candidate is nothing beside writing its line.
+        auto call = [&visit](const ListedCandidate& listed) { visit(listed); };
+        walk(found, first, count, {&call, [](const void* target, const ListedCandidate& listed) {
+                                       (*static_cast<const decltype(call)*>(target))(listed);
+                                   }});
     }
 
 private:
+    // A callable, by reference and without its type.
+    struct Visitor {
+        const void* target;
+        void (*call)(const void* target, const ListedCandidate& listed);
+    };
+    void walk(const PositionSet& found, std::int32_t first, std::int32_t count, Visitor visit);
     void fill(std::int32_t number, std::int32_t initial);
 
     const PredictionOptions& options_;
