@@ -1,7 +1,8 @@
 // Each literal form spells out its own loop from the draws alone
 // (drawValue, normalFormation, fixedFormation) and shares no helper with
 // the fast stage it checks, not even a small one: a fault in a shared helper
-// would hide in both.
+// would hide in both. So positions are reduced here by a plain % 65536, not
+// by the program's reducedPosition.
 #include "predict/literal.hpp"
 
 #include <algorithm>
