@@ -53,6 +53,24 @@ TEST(EndToEnd, HelpWinsOverEverythingElse) {
     }
 }
 
+TEST(EndToEnd, VersionWinsOverEverythingElse) {
+    const std::string version = "skirmcast " SKIRMCAST_VERSION "\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"AAX", "--version"}, {"--version", "-h"}, {"-h", "--version"}, {"-m", "--version"}}) {
+        expectRun(args, "this line is never read\n", version, "", 0);
+    }
+    // Near misses are option clusters whose letters do nothing, as before.
+    const Program& p = program();
+    const ProcessResult plain = p.run({"-m0", "-b1"}, "AB\n");
+    ASSERT_EQ(plain.status, 0);
+    for (const char* nearMiss : {"-version", "--versionx", "--VERSION", "--version=1", "---version"}) {
+        const ProcessResult r = p.run({nearMiss, "-m0", "-b1"}, "AB\n");
+        EXPECT_EQ(r.status, 0) << nearMiss;
+        EXPECT_EQ(r.out, plain.out) << nearMiss;
+        EXPECT_EQ(r.err, "") << nearMiss;
+    }
+}
+
 TEST(EndToEnd, WorkedExamples) {
     expectRun({"-m", "3", "-b", "0", "aabac.[bc]a"}, "",
               "入力出現パターン:\n  A, A, B, A, C, ABCD, BC, A\n\n"

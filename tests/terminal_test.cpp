@@ -281,6 +281,7 @@ TEST_F(Terminal, PromptsOnlyAPersonAtATerminal) {
         {"errors piped", args, {.input = true, .output = true}},
         {"pattern given", {"-m", "1", "-b", "0", "AAB"}, {.input = true, .output = true, .error = true}},
         {"help", {"-h"}, {.input = true, .output = true, .error = true}},
+        {"version", {"--version"}, {.input = true, .output = true, .error = true}},
     };
     for (const auto& c : silent) {
         const auto r = runAtTerminal(c.args, c.streams, kUtf8Locale, "AAB\n");

@@ -74,7 +74,7 @@ void writeHelp(Writer& out, std::string_view invocationName) {
 PreparedRun prepareRun(int argc, const char* const* argv, ByteSource& input, WorkingStorage& storage) {
     PreparedRun run;
     scanCommandLine(argc, argv, run.settings, storage.patternText);
-    if (run.settings.showHelp) {
+    if (run.settings.showHelp || run.settings.showVersion) {
         return run;
     }
     if (storage.patternText[0] == '\0') {
@@ -112,7 +112,9 @@ int runProgram(int argc, const char* const* argv, RunEnvironment& environment) {
     ByteSource& input = environment.promptForPattern ? static_cast<ByteSource&>(prompting) : environment.input;
     const PreparedRun run = prepareRun(argc, argv, input, storage);
     int status = kExitSuccess;
-    if (run.settings.showHelp) {
+    if (run.settings.showVersion) {
+        out.put(text::kVersionLine);
+    } else if (run.settings.showHelp) {
         writeHelp(out, name);
     } else if (!run.pattern) {
         writePatternDiagnostic(err, name, run.patternText, run.error);

@@ -28,6 +28,9 @@ inline constexpr std::string_view kVersion = SKIRMCAST_VERSION;
 // Help: banner, then "<name>" kUsageSuffix, then the option lines.
 inline constexpr Message kHelpBanner = message<
     "skirmcast " SKIRMCAST_VERSION " - forecasts enemy formations from the battle random sequence\n">();
+// --version: the name and the version alone, for scripts and package tools.
+inline constexpr Message kVersionLine = message<
+    "skirmcast " SKIRMCAST_VERSION "\n">();
 inline constexpr Message kUsageSuffix = message<
     ": [option] [encount-pattern]\n">();
 inline constexpr Message kHelpOptions = message<
