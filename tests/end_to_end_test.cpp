@@ -151,6 +151,12 @@ TEST(EndToEnd, InvalidPatterns) {
         {{}, "ab\xEF\n", "ab\xEF", 2},
         {{}, "A\r\r\n", "A\r", 1},
         {{}, "AB\r", "AB\r", 2},
+        // A byte-order mark before a typed record is no part of it, so the
+        // caret stands under the character at fault; anywhere else it is
+        // the user's bytes like any other.
+        {{}, "\xEF\xBB\xBF" "AAX\r\n", "AAX", 2},
+        {{}, "A\xEF\xBB\xBF\n", "A\xEF\xBB\xBF", 1},
+        {{"\xEF\xBB\xBF" "AB"}, "", "\xEF\xBB\xBF" "AB", 0},
     };
     for (const auto& c : cases) {
         const Program& p = program();
@@ -182,6 +188,8 @@ TEST(EndToEnd, StandardInputLines) {
         {"\x1A", kEmptyEcho},
         {"", kEmptyEcho},
         {std::string("\0AB", 3), kEmptyEcho},
+        {"\xEF\xBB\xBF" "AB\r\n", ab},
+        {"\xEF\xBB\xBF", kEmptyEcho},
     };
     for (const auto& c : cases) {
         const Program& p = program();

@@ -44,8 +44,9 @@ private:
 inline constexpr std::size_t kMaxInputLine = 65535;
 
 // Reads one line into text (capacity kMaxInputLine + 1) and terminates it:
-// CR LF reads as LF, 0x1A ends the input, at most kMaxInputLine bytes are
-// taken; the text then ends at its first NUL and loses one final LF.
+// a UTF-8 byte-order mark at its very start is skipped, CR LF reads as LF,
+// 0x1A ends the input, at most kMaxInputLine bytes after the mark are taken;
+// the text then ends at its first NUL and loses one final LF.
 void readPatternLine(ByteSource& source, char* text);
 
 }  // namespace skirmcast
