@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -25,6 +26,45 @@ bool isInteractive(int fd) {
 
 namespace {
 
+// The name setlocale(LC_CTYPE, "") would have taken: the first of these
+// that is set and not empty.
+const char* localeName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
+    if (text.size() != lowerCase.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lowerCase[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A locale name is language_TERRITORY.codeset@modifier, or the codeset
+// alone (LC_CTYPE=UTF-8, as some systems set it).
+bool localeNameSaysUtf8(const char* name) {
+    if (name == nullptr) {
+        return false;
+    }
+    std::string_view codeset(name);
+    codeset = codeset.substr(0, codeset.find('@'));
+    if (const auto dot = codeset.rfind('.'); dot != std::string_view::npos) {
+        codeset.remove_prefix(dot + 1);
+    }
+    return equalsIgnoringCase(codeset, "utf-8") || equalsIgnoringCase(codeset, "utf8");
+}
+
 // The user's locale is consulted for its character set only, and the program
 // goes back to the "C" locale at once: nothing else in it may read bytes
 // differently from one locale to the next.
@@ -33,6 +73,11 @@ bool localeIsUtf8() {
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
         utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    } else {
+        // The locale is not installed here (common over ssh, where the
+        // client's LANG=en_US.UTF-8 arrives on a system without it), but the
+        // terminal it names still shows UTF-8.
+        utf8 = localeNameSaysUtf8(localeName());
     }
     std::setlocale(LC_CTYPE, "C");
     return utf8;
