@@ -14,6 +14,7 @@
 
 #include <string_view>
 
+#include "app/whole_characters.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {
@@ -102,35 +103,9 @@ bool isConsole(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The longest run of whole characters at the start of bytes: a batch from
-// the writer may end inside one, and its rest comes with the next batch.
-std::size_t wholeCharacters(unsigned codePage, const char* data, std::size_t size) {
-    if (codePage == CP_UTF8) {
-        std::size_t end = size;
-        // Back over at most three continuation bytes to a lead byte, and keep
-        // the sequence only if it is all there.
-        std::size_t back = 0;
-        while (back < 3 && back < size && (static_cast<unsigned char>(data[size - 1 - back]) & 0xC0) == 0x80) {
-            ++back;
-        }
-        if (back < size) {
-            const auto lead = static_cast<unsigned char>(data[size - 1 - back]);
-            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (length > back + 1) {
-                end = size - 1 - back;
-            }
-        }
-        return end;
-    }
-    std::size_t i = 0;
-    while (i < size) {
-        const std::size_t length = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(data[i])) ? 2 : 1;
-        if (i + length > size) {
-            break;
-        }
-        i += length;
-    }
-    return i;
+// Asked for the lead bytes of a double-byte code page other than 932.
+bool isLeadByteIn(unsigned codePage, unsigned char byte) {
+    return IsDBCSLeadByteEx(codePage, byte) != 0;
 }
 
 }  // namespace
@@ -150,7 +125,7 @@ void ConsoleSink::userBytesFromConsoleInput() {
 }
 
 bool ConsoleSink::write(const char* data, std::size_t size) {
-    return writeIn(CP_UTF8, pendingText_, data, size, false);
+    return writeIn(kUtf8CodePage, pendingText_, data, size, false);
 }
 
 bool ConsoleSink::writeUserBytes(const char* data, std::size_t size) {
@@ -159,7 +134,7 @@ bool ConsoleSink::writeUserBytes(const char* data, std::size_t size) {
 
 bool ConsoleSink::sync() {
     // A character cut short for good is shown as what it is, not dropped.
-    bool ok = writeIn(CP_UTF8, pendingText_, nullptr, 0, true);
+    bool ok = writeIn(kUtf8CodePage, pendingText_, nullptr, 0, true);
     return writeIn(userCodePage_, pendingUser_, nullptr, 0, true) && ok;
 }
 
@@ -167,14 +142,15 @@ bool ConsoleSink::writeIn(unsigned codePage, std::string& pending, const char* d
     if (size != 0) {
         pending.append(data, size);
     }
-    const std::size_t whole = all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size());
+    const std::size_t whole =
+        all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size(), isLeadByteIn);
     bool ok = true;
     // In slices: a console takes only so much in one call.
     constexpr std::size_t kSlice = 4096;
     wchar_t wide[kSlice * 2];
     for (std::size_t at = 0; at < whole;) {
         std::size_t n = whole - at < kSlice ? whole - at : kSlice;
-        n = n == whole - at ? n : wholeCharacters(codePage, pending.data() + at, n);
+        n = n == whole - at ? n : wholeCharacters(codePage, pending.data() + at, n, isLeadByteIn);
         if (n == 0) {
             n = whole - at < kSlice ? whole - at : kSlice;
         }
