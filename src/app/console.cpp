@@ -156,14 +156,27 @@ bool ConsoleSink::writeIn(unsigned codePage, std::string& pending, const char* d
         }
         const int count = MultiByteToWideChar(codePage, 0, pending.data() + at, static_cast<int>(n), wide,
                                               static_cast<int>(sizeof wide / sizeof wide[0]));
-        DWORD written = 0;
-        if (count <= 0 || !WriteConsoleW(handle_, wide, static_cast<DWORD>(count), &written, nullptr)) {
+        if (count <= 0 || !writeAll(wide, static_cast<DWORD>(count))) {
             ok = false;
         }
         at += n;
     }
     pending.erase(0, whole);
     return ok;
+}
+
+// A console may take fewer characters than it was given; the rest is
+// written again, and a write that takes none has failed.
+bool ConsoleSink::writeAll(const wchar_t* wide, unsigned long count) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(handle_, wide, count, &written, nullptr) || written == 0 || written > count) {
+            return false;
+        }
+        wide += written;
+        count -= written;
+    }
+    return true;
 }
 
 bool hasConsoleOfItsOwn() {

@@ -37,6 +37,7 @@ public:
 
 private:
     bool writeIn(unsigned codePage, std::string& pending, const char* data, std::size_t size, bool all);
+    bool writeAll(const wchar_t* wide, unsigned long count);  // count: a DWORD
     void* handle_;
     unsigned userCodePage_;
     std::string pendingText_;
