@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(skirmcast VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=build/packages/skirmcast_${version}_amd64.deb
 zip=build/packages/skirmcast-${version}-win64.zip
-linux=build/release/skirmcast
+linux=build/test/skirmcast
 for file in "$deb" "$zip" "$linux"; do
   [ -f "$file" ] || { echo "check-packages: $file is missing" >&2; exit 1; }
 done
