@@ -6,6 +6,8 @@
 #   - its Japanese manual page, as man-db shows it in a Japanese UTF-8
 #     locale, has no stray half-width spaces (a line break in the page's
 #     source turns into one in the middle of Japanese text);
+#   - no line of either manual page, as man-db shows it 80 columns wide, is
+#     wider than that (the examples' lines included);
 #   - the zip unpacks to the Windows program, which under Wine writes the
 #     same report as the Linux program for the worked example (CR LF aside)
 #     and shows the project's version details and the page's icon through
@@ -74,6 +76,24 @@ for width in 80 1000; do
   # two Japanese characters (the report's columns, in the example, have more).
   stray=$(LC_ALL=C.UTF-8 grep -noP "[、。] +|$japanese $japanese" "$shown" || true)
   [ -z "$stray" ] || fail "stray spaces in the Japanese manual page at width $width:"$'\n'"$stray"
+done
+
+echo "== both manual pages fit a terminal 80 columns wide"
+# A line wider than the terminal wraps, the examples' columns with it. Wide
+# (Japanese) characters take two columns, as wc -L counts them in a UTF-8
+# locale.
+LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=80 MANPAGER=cat \
+  man -L ja skirmcast >"$scratch/man-ja.txt" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=80 MANPAGER=cat \
+  man -L en skirmcast >"$scratch/man-en.txt" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+grep -q '^NAME' "$scratch/man-en.txt" || fail "man did not show the English page"
+for language in ja en; do
+  wide=
+  while IFS= read -r line; do
+    columns=$(printf '%s\n' "$line" | LOCPATH=$locales LC_ALL=ja_JP.UTF-8 wc -L)
+    [ "$columns" -le 80 ] || wide+="$columns: $line"$'\n'
+  done <"$scratch/man-$language.txt"
+  [ -z "$wide" ] || fail "lines of the manual page ($language) wider than 80 columns:"$'\n'"$wide"
 done
 
 echo "== $zip"
