@@ -99,7 +99,10 @@ the battles just fought: A to D, a dot for any, or a group in brackets for
 one of several. skirmcast tries every position of the sequence as the start
 of those battles, lists the positions that fit, counts what the next battles
 bring over all of them, and forecasts the six-battle stretches of fixed-pair
-battles. Its texts are in Japanese, written in Shift_JIS.")
+battles. Its texts are in Japanese: on a terminal whose locale uses UTF-8
+they are written in UTF-8, and into pipes and files, as everywhere else, in
+Shift_JIS (code page 932), the same bytes on every platform; iconv turns
+those into UTF-8.")
 endif()
 
 set(CPACK_PACKAGE_NAME skirmcast)
