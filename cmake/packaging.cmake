@@ -13,14 +13,14 @@ set(SKIRMCAST_SUMMARY "forecasts battles from a game's battle random sequence")
 
 if(WIN32)
   # The version details and the icon, from the project's version, the
-  # license's copyright line and the page's icon.
+  # license's copyright line and the page's icon in the sizes Explorer shows.
   enable_language(RC)
   file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SKIRMCAST_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-  set(SKIRMCAST_ICON ${PROJECT_SOURCE_DIR}/web/src/icon-192.png)
-  file(SIZE ${SKIRMCAST_ICON} SKIRMCAST_ICON_SIZE)
+  set(SKIRMCAST_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/skirmcast.ico)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SKIRMCAST_ICON} ${PROJECT_SOURCE_DIR}/LICENSE)
   configure_file(packaging/windows/skirmcast.rc.in skirmcast.rc @ONLY)
   target_sources(skirmcast PRIVATE ${PROJECT_BINARY_DIR}/skirmcast.rc)
+  set_source_files_properties(${PROJECT_BINARY_DIR}/skirmcast.rc PROPERTIES OBJECT_DEPENDS ${SKIRMCAST_ICON})
 
   set(texts ${PROJECT_BINARY_DIR}/package-texts)
   set(windows_texts)

@@ -129,9 +129,19 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -static -o "$scratch/versi
 "$wine" "$scratch/version_info.exe" "$folder/skirmcast.exe" | tr -d '\r' > "$scratch/details.txt" ||
   fail "the program's version details or icon cannot be read: $(cat "$scratch/details.txt")"
 copyright=$(grep -m1 '^Copyright ' LICENSE)
-icon_bytes=$(wc -c < web/src/icon-192.png)
+# Each size Explorer shows must be an image of its own in the icon, the very
+# bytes of that size's image in the icon file.
+icons=()
+ico=packaging/windows/skirmcast.ico
+for ((i = 0; i < $(od -An -tu2 -j4 -N2 "$ico"); i++)); do
+  size=$(od -An -tu1 -j$((6 + 16 * i)) -N1 "$ico")
+  size=$((size == 0 ? 256 : size))
+  bytes=$(od -An -tu4 -j$((6 + 16 * i + 8)) -N4 "$ico")
+  icons+=("Icon $size=${size}x$size $((bytes))")
+done
+[ ${#icons[@]} = 4 ] || fail "$ico holds ${#icons[@]} images, not the four sizes 16, 32, 48 and 256"
 for line in "FileVersion#=$version.0" "ProductName=skirmcast" "ProductVersion=$version" "FileVersion=$version" \
-            "LegalCopyright=$copyright" "Icon=192x192 $icon_bytes"; do
+            "LegalCopyright=$copyright" "${icons[@]}"; do
   grep -qxF "$line" "$scratch/details.txt" || fail "the program's details lack «$line»:"$'\n'"$(cat "$scratch/details.txt")"
 done
 grep -qE '^FileDescription=.{10,}' "$scratch/details.txt" || fail "the program has no description"
