@@ -46,6 +46,9 @@ if(WIN32)
   install(FILES ${windows_texts} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME skirmcast-${PROJECT_VERSION}-win64)
+  # The files at the zip's top: Explorer's "Extract All" makes the folder,
+  # named after the zip, itself; a folder inside would put one in the other.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   install(TARGETS skirmcast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   configure_file(doc/skirmcast.1.in man/skirmcast.1 @ONLY)

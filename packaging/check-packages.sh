@@ -8,6 +8,8 @@
 #     source turns into one in the middle of Japanese text);
 #   - no line of either manual page, as man-db shows it 80 columns wide, is
 #     wider than that (the examples' lines included);
+#   - the zip holds its files at its top, so that Explorer's "Extract All"
+#     unpacks them into one folder, named after the zip;
 #   - the zip unpacks to the Windows program, which under Wine writes the
 #     same report as the Linux program for the worked example (CR LF aside)
 #     and shows the project's version details and the page's icon through
@@ -97,8 +99,14 @@ for language in ja en; do
 done
 
 echo "== $zip"
-(cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
+# Explorer's "Extract All" makes a folder named after the zip and unpacks
+# into it: the files must stand at the zip's top, not in a folder of their
+# own, or the folder comes twice.
+nested=$(cmake -E tar tf "$zip" | grep / || true)
+[ -z "$nested" ] || fail "the zip holds folders, which Extract All would put inside its own:"$'\n'"$nested"
 folder=$scratch/skirmcast-${version}-win64
+mkdir "$folder"
+(cd "$folder" && cmake -E tar xf "$OLDPWD/$zip")
 for name in skirmcast.exe LICENSE.txt README.txt README.ja.txt; do
   [ -f "$folder/$name" ] || fail "$name is not in the zip"
 done
