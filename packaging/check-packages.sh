@@ -8,21 +8,25 @@
 #     source turns into one in the middle of Japanese text);
 #   - no line of either manual page, as man-db shows it 80 columns wide, is
 #     wider than that (the examples' lines included);
-#   - the zip holds its files at its top, so that Explorer's "Extract All"
-#     unpacks them into one folder, named after the zip;
-#   - the zip unpacks to the Windows program, which under Wine writes the
-#     same report as the Linux program for the worked example (CR LF aside)
-#     and shows the project's version details and the page's icon through
-#     the Windows API, and to the guides and license as text files with
-#     CR LF line ends, which name no file the zip lacks.
-# Usage: packaging/check-packages.sh   (after both package workflows)
+#   - the Windows zip holds its files at its top, so that Explorer's
+#     "Extract All" unpacks them into one folder, named after the zip;
+#   - it unpacks to the Windows program, which under Wine writes the same
+#     report as the Linux program for the worked example (CR LF aside) and
+#     shows the project's version details and the page's icon in each size
+#     Explorer shows through the Windows API, and to the guides and license
+#     as text files with CR LF line ends, which name no file the zip lacks;
+#   - the site zip holds the page exactly as built, in a folder of its own,
+#     with its publishing guides beside it, which say to serve it over HTTPS.
+# Usage: packaging/check-packages.sh   (after the test build and the three
+# package workflows: package-deb, package-windows, package-site)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(skirmcast VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=build/packages/skirmcast_${version}_amd64.deb
 zip=build/packages/skirmcast-${version}-win64.zip
+site=build/packages/skirmcast-${version}-site.zip
 linux=build/test/skirmcast
-for file in "$deb" "$zip" "$linux"; do
+for file in "$deb" "$zip" "$site" "$linux" build/web/site/index.html; do
   [ -f "$file" ] || { echo "check-packages: $file is missing" >&2; exit 1; }
 done
 scratch=$(mktemp -d)
@@ -153,4 +157,25 @@ for line in "FileVersion#=$version.0" "ProductName=skirmcast" "ProductVersion=$v
   grep -qxF "$line" "$scratch/details.txt" || fail "the program's details lack «$line»:"$'\n'"$(cat "$scratch/details.txt")"
 done
 grep -qE '^FileDescription=.{10,}' "$scratch/details.txt" || fail "the program has no description"
+
+echo "== $site"
+# The guides and the license at the top, beside the folder to publish; the
+# folder is the page exactly as built, every file of it.
+listing=$(cmake -E tar tf "$site" | sort)
+stray=$(grep -vxE 'README\.txt|README\.ja\.txt|LICENSE\.txt|site/.*' <<<"$listing" || true)
+[ -z "$stray" ] || fail "the site zip holds more than the site folder and its guides:"$'\n'"$stray"
+published=$scratch/skirmcast-${version}-site
+mkdir "$published"
+(cd "$published" && cmake -E tar xf "$OLDPWD/$site")
+diff -r "$published/site" build/web/site >/dev/null || fail "the site zip's folder is not the page as built"
+for name in README.txt README.ja.txt; do
+  [ -f "$published/$name" ] || fail "$name is not in the site zip"
+  [ "$(head -c 3 "$published/$name" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the site zip's $name has no byte-order mark"
+  grep -q $'\r$' "$published/$name" || fail "the site zip's $name has no CR LF line ends"
+  grep -q "skirmcast $version" "$published/$name" || fail "the site zip's $name does not name version $version"
+  grep -q 'HTTPS' "$published/$name" || fail "the site zip's $name does not say to serve the page over HTTPS"
+  for named in $(grep -aoE '\b(README|LICENSE)[A-Za-z.]*\b' "$published/$name" | sort -u); do
+    [ -f "$published/$named" ] || fail "the site zip's $name refers to $named, which the zip does not hold"
+  done
+done
 echo "packages checked"
