@@ -152,11 +152,10 @@ TEST(EndToEnd, InvalidPatterns) {
         {{}, "A\r\r\n", "A\r", 1},
         {{}, "AB\r", "AB\r", 2},
         // A byte-order mark before a typed record is no part of it, so the
-        // caret stands under the character at fault; anywhere else it is
-        // the user's bytes like any other.
+        // caret stands under the character at fault; later in the line it
+        // is the user's bytes like any other.
         {{}, "\xEF\xBB\xBF" "AAX\r\n", "AAX", 2},
         {{}, "A\xEF\xBB\xBF\n", "A\xEF\xBB\xBF", 1},
-        {{"\xEF\xBB\xBF" "AB"}, "", "\xEF\xBB\xBF" "AB", 0},
     };
     for (const auto& c : cases) {
         const Program& p = program();
@@ -171,6 +170,13 @@ TEST(EndToEnd, InvalidPatterns) {
         }
         EXPECT_EQ(r.err, head + tail) << c.text;
     }
+    // On the command line a mark is the user's bytes too: the caret stands
+    // under it. (Wine hands a Windows program its arguments in the system's
+    // code page, which has no character for the mark, so only the caret's
+    // place is held to.)
+    const ProcessResult marked = program().run({"\xEF\xBB\xBF" "AB"}, "");
+    EXPECT_EQ(marked.status, 1);
+    EXPECT_TRUE(marked.err.ends_with(program().crlf ? "AB\r\n^\r\n" : "AB\n^\n")) << marked.err;
 }
 
 TEST(EndToEnd, StandardInputLines) {
