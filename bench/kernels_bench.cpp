@@ -1,7 +1,7 @@
 // Each kernel beside its literal counterpart, so that the ratio is read off
 // one run. The literal forms of the worst cases take seconds per iteration.
 //
-//   build/release/bench/skirmcast_bench --benchmark_min_time=0.2
+//   build/bench/bench/skirmcast_bench --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
