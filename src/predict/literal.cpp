@@ -24,6 +24,18 @@ bool matchesAt(const EncounterPattern& pattern, std::int32_t initial) {
     return true;
 }
 
+bool recordMatchesAt(std::span<const EncounterPattern> parts, std::int32_t initial) {
+    for (const EncounterPattern& part : parts) {
+        for (std::int32_t j = 0; j < part.size; ++j) {
+            const std::int32_t formation = normalFormation(drawValue(initial + j));
+            if (((part.slots[j] >> formation) & 1) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void tallyLiteral(FormationTally& tally, std::int32_t current) {
     for (std::int32_t t = 0; t < tally.rows; ++t) {
         const std::int32_t value = drawValue(current + t);
@@ -55,10 +67,16 @@ std::int32_t pairDistanceLiteral(std::int32_t from, std::int32_t count) {
 }
 
 Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options) {
+    return summarizeRecordLiteral({&pattern, 1}, options);
+}
+
+Glance summarizeRecordLiteral(std::span<const EncounterPattern> parts, const PredictionOptions& options) {
+    // The battles since the last wipe-out.
+    const std::int32_t sinceWipe = parts.back().size;
     std::vector<Candidate> candidates;
     for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        if (matchesAt(pattern, i)) {
-            candidates.push_back({i, i + pattern.size});
+        if (recordMatchesAt(parts, i)) {
+            candidates.push_back({i, i + sinceWipe});
         }
     }
 
@@ -125,6 +143,23 @@ Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const Predict
                 }
                 stretch.afterWipe = {std::min(stretch.afterWipe.min, afterWipe), std::max(stretch.afterWipe.max, afterWipe)};
                 ++stretch.wipeSooner;
+            }
+        }
+        // Inside a stretch: each candidate's earliest stretch with this
+        // count that began 1 to 5 battles ago, after the last wipe-out.
+        // Only when every candidate is the same number of battles in.
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            std::int32_t behind = 0;
+            for (std::int32_t b = std::min(kPairWindow - 1, sinceWipe); b >= 1 && behind == 0; --b) {
+                if (pairsAt[static_cast<std::size_t>((candidates[k].current - b) % kSequenceLength)] == stretch.pairs) {
+                    behind = b;
+                }
+            }
+            if (k == 0) {
+                stretch.underway = behind;
+            } else if (behind != stretch.underway) {
+                stretch.underway = 0;
+                break;
             }
         }
         if (stretch.ahead.min != stretch.ahead.max) {
