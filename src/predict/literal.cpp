@@ -170,22 +170,36 @@ Glance summarizeRecordLiteral(std::span<const EncounterPattern> parts, const Pre
 }
 
 void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding) {
+    findSlipsLiteral({&pattern, 1}, finding);
+}
+
+void findSlipsLiteral(std::span<const EncounterPattern> parts, SlipFinding& finding) {
     finding = SlipFinding{};
     struct Differing {
         std::int32_t mismatches = 0;  // up to 3
         std::array<std::int32_t, 2> battles{};
+        std::array<std::int32_t, 2> parts{};
+        std::array<std::int32_t, 2> inPart{};
         std::array<std::int32_t, 2> brought{};
     };
     auto differing = [&](std::int32_t initial) {
         Differing d;
-        for (std::int32_t j = 0; j < pattern.size && d.mismatches < 3; ++j) {
-            const std::int32_t formation = normalFormation(drawValue(initial + j));
-            if (((pattern.slots[j] >> formation) & 1) == 0) {
-                if (d.mismatches < 2) {
-                    d.battles[static_cast<std::size_t>(d.mismatches)] = j + 1;
-                    d.brought[static_cast<std::size_t>(d.mismatches)] = formation;
+        std::int32_t battle = 0;  // among all battles, 1-based once counted
+        for (std::size_t p = 0; p < parts.size() && d.mismatches < 3; ++p) {
+            const EncounterPattern& part = parts[p];
+            for (std::int32_t j = 0; j < part.size && d.mismatches < 3; ++j) {
+                ++battle;
+                const std::int32_t formation = normalFormation(drawValue(initial + j));
+                if (((part.slots[j] >> formation) & 1) == 0) {
+                    if (d.mismatches < 2) {
+                        const auto at = static_cast<std::size_t>(d.mismatches);
+                        d.battles[at] = battle;
+                        d.parts[at] = static_cast<std::int32_t>(p);
+                        d.inPart[at] = j + 1;
+                        d.brought[at] = formation;
+                    }
+                    ++d.mismatches;
                 }
-                ++d.mismatches;
             }
         }
         return d;
@@ -211,9 +225,11 @@ void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding) {
         SlipGroup& group = groups[{d.battles[0], d.battles[1], d.brought[0], d.brought[1]}];
         if (group.count++ == 0) {
             group.battles = d.battles;
+            group.parts = d.parts;
+            group.inPart = d.inPart;
             group.brought = d.brought;
             group.initial = i;
-            group.current = i + pattern.size;
+            group.current = i + parts.back().size;
         }
         if (finding.mismatches == 1) {
             finding.battles.insert(d.battles[0] - 1);

@@ -44,4 +44,8 @@ Glance summarizeRecordLiteral(std::span<const EncounterPattern> parts, const Pre
 // counted up to three, grouped in a map.
 void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding);
 
+// The same for a run's record: the battles of every part in turn, battle b
+// of a part drawn at initial + b.
+void findSlipsLiteral(std::span<const EncounterPattern> parts, SlipFinding& finding);
+
 }  // namespace skirmcast

@@ -11,19 +11,24 @@
 #include "model/encounter_pattern.hpp"
 #include "model/position.hpp"
 #include "model/position_set.hpp"
+#include "model/run_record.hpp"
 
 namespace skirmcast {
 
 inline constexpr std::int32_t kMaxSlipGroups = 32;
 
 // Near fits that differ from the record in the same battles, where the
-// sequence brought the same formations.
+// sequence brought the same formations. A battle is named both among all
+// battles of the record and as the player entered it: battle inPart of part
+// parts (0 for the battles before the first wipe-out).
 struct SlipGroup {
-    std::array<std::int32_t, 2> battles{};  // 1-based, ascending; only the first `mismatches` are used
+    std::array<std::int32_t, 2> battles{};  // 1-based among all, ascending; only the first `mismatches` are used
+    std::array<std::int32_t, 2> parts{};    // the part of each
+    std::array<std::int32_t, 2> inPart{};   // 1-based within its part
     std::array<std::int32_t, 2> brought{};  // the normal formation drawn in each of those battles
     std::int32_t count = 0;                 // near fits in the group
     std::int32_t initial = 0;               // the first of them
-    std::int32_t current = 0;               // initial + n, unreduced
+    std::int32_t current = 0;               // initial + the battles since the last wipe-out, unreduced
 };
 
 // Positions that fit every battle are candidates, not near fits: with
@@ -55,8 +60,13 @@ struct SlipScratch {
     std::array<std::uint64_t, kSequenceLength> entries;  // per position, then per near fit
 };
 
-// The finding, 64 positions a word while many positions are near, then the
-// few left one by one.
+// The finding for a run's record, 64 positions a word while many positions
+// are near, then the few left one by one. A near fit differs from the record
+// in one or two battles, wherever they stand: battle k of the record is
+// drawn at initial + its index within its part.
+void findSlips(const RunRecord& record, SlipScratch& scratch, SlipFinding& finding);
+
+// The same for a record without wipe-outs.
 void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding);
 
 }  // namespace skirmcast
