@@ -546,5 +546,53 @@ TEST(AnswerRecord, SaysWhyTheStatisticsTableIsAbsent) {
     }
 }
 
+TEST(AnswerRecord, TheListingAndTableCountFromTheBattlesSinceTheLastWipeOut) {
+    // A view lists the answer's candidates and tallies their next battles
+    // with the answer's offset; both must stand where the run stands.
+    Storage storage;
+    PredictionOptions options;
+    options.showPairForecast = true;
+    options.pairMinimum = 0;
+    options.forecastBattles = 12;
+    for (const std::string& text : {lettersFrom(0x0B8D, 12) + "/" + lettersFrom(0x0B8D, 2),
+                                    lettersFrom(0x2E6A, 9) + "/" + lettersFrom(0x2E6A, 4) + "/",
+                                    lettersFrom(0xFFF8, 10) + "//" + lettersFrom(0xFFF8, 9)}) {
+        SCOPED_TRACE(text);
+        Answer answer;
+        answerRecord(text, options, storage.buffers(), *storage.answerScratch, answer);
+        ASSERT_GT(answer.count, 0);
+        const std::vector<std::int32_t> candidates = literalRecordCandidates(partsOf(text));
+        const std::int32_t offset = answer.record.sinceWipe;
+
+        CandidateListing listing(options, offset, storage.pairCounts.data());
+        std::size_t k = 0;
+        listing.list(storage.scratch->candidates, 0, options.listLimit, [&](const ListedCandidate& listed) {
+            ASSERT_LT(k, candidates.size());
+            const std::int32_t initial = candidates[k++];
+            EXPECT_EQ(listed.initial, initial);
+            EXPECT_EQ(listed.current, (initial + offset) % kSequenceLength);
+            for (std::int32_t s = 0; s < listed.stretchCount; ++s) {
+                const ListedStretch& stretch = listed.stretches[static_cast<std::size_t>(s)];
+                const std::int32_t ahead = literalDistance(initial + offset, stretch.pairs);
+                const std::int32_t afterWipe = literalDistance(initial, stretch.pairs);
+                EXPECT_EQ(stretch.ahead.distance, ahead);
+                EXPECT_EQ(stretch.wipeSooner, afterWipe < ahead);
+            }
+        });
+        EXPECT_EQ(k, candidates.size());
+
+        const FormationTally tally = tallyFound(storage.buffers(), answer.statisticsRows, offset);
+        for (std::int32_t t = 0; t < tally.rows; ++t) {
+            std::array<std::int32_t, 4> normal{};
+            for (std::int32_t i : candidates) {
+                ++normal[static_cast<std::size_t>(normalFormation(drawValue(i + offset + t)))];
+            }
+            for (std::size_t f = 0; f < 4; ++f) {
+                EXPECT_EQ(tally.normal[static_cast<std::size_t>(t) * 4 + f], normal[f]) << "row " << t;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace skirmcast
