@@ -237,7 +237,7 @@ std::string trueRecord(std::int32_t length) {
     return text;
 }
 
-void answerFast(benchmark::State& state, const std::string& record) {
+void answerFast(benchmark::State& state, const std::string& record, std::int32_t candidates = 1) {
     std::vector<std::int32_t> pairCounts(kSequenceLength), normal(kSequenceLength * 4), fixed(kSequenceLength * 2);
     const auto scratch = std::make_unique<PredictionScratch>();
     const auto answerScratch = std::make_unique<AnswerScratch>();
@@ -247,17 +247,38 @@ void answerFast(benchmark::State& state, const std::string& record) {
         answerRecord(record, PredictionOptions{}, buffers, *answerScratch, *answer);
         benchmark::DoNotOptimize(answer->count);
     }
-    if (answer->status != AnswerStatus::kReady || answer->count != 1) {
-        state.SkipWithError("the record is not answered with one candidate");
+    if (answer->status != AnswerStatus::kReady || answer->count != candidates) {
+        state.SkipWithError("the record is not answered with the candidates expected");
     }
+}
+
+// A run of 1,000 battles cut by nine wipe-outs: every part replays the
+// sequence from 1234h, the parts of different lengths. Slipped, battle 41 of
+// its seventh part is written wrong: no candidate, and the slips worked out
+// on every tap.
+std::string trueRun(bool slipped) {
+    std::string text;
+    std::int32_t part = 0;
+    for (std::int32_t length : {60, 140, 90, 110, 100, 75, 125, 100, 95, 105}) {
+        std::string letters = trueRecord(length);
+        if (slipped && part++ == 6) {
+            letters[40] = letters[40] == 'A' ? 'B' : 'A';
+        }
+        text += (text.empty() ? "" : "/") + letters;
+    }
+    return text;
 }
 
 const std::string kTrue150 = trueRecord(150);
 const std::string kTrue1000 = trueRecord(1000);
+const std::string kTrueRun1000 = trueRun(false);
+const std::string kSlippedRun1000 = trueRun(true);
 const std::string kTrue65536 = trueRecord(65536);
 
 BENCHMARK_CAPTURE(answerFast, true150, kTrue150)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, true1000, kTrue1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, run1000inTenParts, kTrueRun1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, slippedRun1000inTenParts, kSlippedRun1000, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, true65536, kTrue65536)->Unit(benchmark::kMicrosecond);
 
 // --- report formatting -----------------------------------------------------
