@@ -274,12 +274,24 @@ const std::string kTrue1000 = trueRecord(1000);
 const std::string kTrueRun1000 = trueRun(false);
 const std::string kSlippedRun1000 = trueRun(true);
 const std::string kTrue65536 = trueRecord(65536);
+// The longest record of the shortest parts: "A/A/.../A/B". Every position
+// that draws A is one battle off; the finder must not take a pass for each
+// of the 32767 replays.
+std::string manyShortParts() {
+    std::string text;
+    while (text.size() + 3 < kMaxRecordLength) {
+        text += "A/";
+    }
+    return text + "B";
+}
+const std::string kManyShortParts = manyShortParts();
 
 BENCHMARK_CAPTURE(answerFast, true150, kTrue150)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, true1000, kTrue1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, run1000inTenParts, kTrueRun1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, slippedRun1000inTenParts, kSlippedRun1000, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(answerFast, true65536, kTrue65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, manyShortParts, kManyShortParts, 0)->Unit(benchmark::kMicrosecond);
 
 // --- report formatting -----------------------------------------------------
 

@@ -479,6 +479,22 @@ std::vector<std::unique_ptr<PartedRecord>> partedRecords() {
     add({observed(0x1000, 40), observed(0x2000, 40)});  // parts from different positions
     add({parsed("[]"), parsed("A")});
     add({repeated(7, 60, "60 [ABC]"), repeated(7, 70, "70 [ABC]")});
+    // Many short parts: the same battles again and again, which the finder
+    // passes over once they cannot bring a near fit.
+    std::vector<Record> manyA(12, parsed("A"));
+    manyA.push_back(parsed("B"));
+    add(std::move(manyA));
+    std::vector<Record> replays(8, observed(0x4000, 3));
+    replays.push_back(slipped(observed(0x4000, 3), 2));
+    replays.push_back(observed(0x4000, 3));
+    replays.push_back(observed(0x4000, 3));
+    add(std::move(replays));
+    // A third repeat still counts: the positions that draw C are three off
+    // (A, A, A), those that draw A two off (C, [BCD]).
+    add({parsed("A"), parsed("A"), parsed("A"), parsed("C"), parsed("[BCD]")});
+    std::vector<Record> twoOff(9, repeated(7, 2, "[ABC][ABC]"));
+    twoOff.push_back(parsed("DD"));
+    add(std::move(twoOff));
     std::vector<Record> ten;
     const std::int32_t lengths[] = {60, 140, 90, 110, 100, 75, 125, 100, 95, 105};
     for (std::size_t p = 0; p < 10; ++p) {

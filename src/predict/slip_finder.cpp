@@ -14,7 +14,12 @@
 // Throughout, battle k of the record is drawn at initial + offset(k), its
 // index within its part: every part begins at the initial position. The
 // battles are taken in record order, so an OffsetCursor reads the offsets
-// off the part table as it goes.
+// off the part table as it goes. Parts replay the same offsets, so before
+// the phases a battle is marked as repeated when three earlier ones at its
+// offset miss the same formations: phases 1 and 3 pass over it, since every
+// position it misses is three off already. Without that, a record of many
+// short parts would take a pass per battle while thousands of positions
+// stay near.
 #include "predict/slip_finder.hpp"
 
 #include <algorithm>
@@ -142,6 +147,38 @@ struct NearFit {
     static constexpr BitField kKey{16, 48};
 };
 
+// --- Before the phases: repeated battles ---------------------------------------
+
+// Marks the battles that a fourth time (or later) miss the same formations
+// at the same offset. Counts them per offset, two bits per set of missed
+// formations, in the entries, which the phases fill only later.
+void markRepeats(const RunRecord& record, SlipScratch& scratch) {
+    scratch.repeated.words.fill(0);
+    if (record.parts == 1) {
+        return;  // every battle has an offset of its own
+    }
+    std::int32_t longest = 0;
+    for (std::int32_t p = 0; p < record.parts; ++p) {
+        longest = std::max(longest, record.part(p).size);
+    }
+    auto& seen = scratch.entries;
+    std::fill_n(seen.begin(), longest, 0);
+    OffsetCursor offsets(record);
+    for (std::int32_t j = 0; j < record.battles; ++j) {
+        const std::int32_t missing = missingFormations(record.slots[j]);
+        if (missing == 0) {
+            continue;
+        }
+        std::uint64_t& counts = seen[static_cast<std::size_t>(offsets.offsetOf(j))];
+        const BitField times{2 * static_cast<unsigned>(missing), 2};
+        if (times.of(counts) == 3) {
+            scratch.repeated.insert(j);
+        } else {
+            counts += times.holding(1);
+        }
+    }
+}
+
 // --- Phase 1: counting, 64 positions a word ------------------------------------
 
 struct Counted {
@@ -167,7 +204,7 @@ struct Counted {
     std::int32_t j = 0;
     for (; j < record.battles && near > kFewNear; ++j) {
         const std::int32_t missing = missingFormations(record.slots[j]);
-        if (missing == 0) {
+        if (missing == 0 || scratch.repeated.contains(j)) {
             continue;
         }
         near = 0;
@@ -285,7 +322,7 @@ void locateCountedMismatches(const RunRecord& record, std::int32_t counted, cons
     OffsetCursor offsets(record);
     for (std::int32_t j = 0; j < counted && pending > 0; ++j) {
         const std::int32_t missing = missingFormations(record.slots[j]);
-        if (missing == 0) {
+        if (missing == 0 || scratch.repeated.contains(j)) {
             continue;
         }
         const std::int32_t offset = offsets.offsetOf(j);
@@ -486,6 +523,7 @@ void clearFinding(SlipFinding& finding) {
 
 void findSlips(const RunRecord& record, SlipScratch& scratch, SlipFinding& finding) {
     clearFinding(finding);
+    markRepeats(record, scratch);
     const Counted counted = countMismatchesByWords(record, scratch);
     if (counted.near == 0) {
         return;

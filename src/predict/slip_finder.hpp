@@ -51,13 +51,17 @@ struct SlipFinding {
     PositionSet battles;
 };
 
-// The fast finder's working sets (some 560 KiB): part of a run's storage.
+// The fast finder's working sets (some 570 KiB): part of a run's storage.
 struct SlipScratch {
     PositionSet low, high;        // bit-sliced mismatch counters, 0 to 3 (3 meaning three or more)
     PositionSet nearOne, nearTwo;  // final mismatches 1 and 2
     PositionSet pendingOne, pendingTwo;  // near fits with mismatches still to locate
+    // A set of battles, not of positions: those that three earlier battles
+    // at the same place in their parts, missing the same formations, make
+    // worthless to count (every position they miss is three off already).
+    PositionSet repeated;
     std::array<std::uint16_t, PositionSet::kWords> wordList;
-    std::array<std::uint64_t, kSequenceLength> entries;  // per position, then per near fit
+    std::array<std::uint64_t, kSequenceLength> entries;  // per offset, then per position, then per near fit
 };
 
 // The finding for a run's record, 64 positions a word while many positions
