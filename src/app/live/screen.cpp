@@ -64,13 +64,13 @@ void countBlocks(const Layout& layout, const Answer& answer, std::vector<Block>&
             count.spaces(2).append(said.line());
             blocks.push_back({{count.take()}, 0});
         } else {
-            blocks.push_back({{count.take()}, 0});
+            blocks.push_back({{clipped(count.line(), layout.columns)}, 0});
             Block block{{}, 3};
             addWrapped(block.lines, said.line(), layout.columns);
             blocks.push_back(std::move(block));
         }
     } else {
-        blocks.push_back({{count.take()}, 0});
+        blocks.push_back({{clipped(count.line(), layout.columns)}, 0});
     }
     if (answer.glance.sole) {
         LineBuilder current = layout.line();
@@ -141,7 +141,7 @@ void nextBlocks(const Layout& layout, const Answer& answer, std::vector<Block>& 
             piece.ascii(std::string_view(&kLetters[f], 1)).ascii(" ").decimal(n).put(text::kLiveCountSuffix);
         }
         if (packed.width() > indent && packed.width() + 2 + piece.width() > layout.columns) {
-            splits.lines.push_back(packed.take());
+            splits.lines.push_back(clipped(packed.line(), layout.columns));
             packed = layout.line();
             packed.spaces(indent);
         }
@@ -188,9 +188,8 @@ void stretchBlock(const Layout& layout, const Answer& answer, std::vector<Block>
             if (stretch.wipeCandidates < answer.count) {
                 wipe.put(text::kLiveOpenParen).decimal(stretch.wipeCandidates).put(text::kLiveCasesClose);
             }
-            line.padTo(26);
-            if (line.width() + wipe.width() <= layout.columns) {
-                line.append(wipe.line());
+            if (std::max(line.width() + 1, 26) + wipe.width() <= layout.columns) {
+                line.padTo(26).spaces(line.width() < 26 ? 0 : 1).append(wipe.line());
             } else {
                 block.lines.push_back(clipped(line.line(), layout.columns));
                 line = layout.line();
