@@ -104,22 +104,20 @@ int runCompanion(int argc, const char* const* argv) {
     bool unsaved = false;
     std::vector<Key> keys;
     for (bool running = true; running;) {
+        // The record on screen is the record on disk: it is kept before the
+        // frame that shows it goes out, so that no way out, however sudden,
+        // loses a battle the player saw counted. (A save with its flush to
+        // the disk takes well under a millisecond.)
+        if (unsaved) {
+            unsaved = false;
+            session.save();
+        }
         const TerminalSize size = terminal->size();
         const Frame frame = session.view() == View::kReport
                                 ? composeReport(report, size.width, size.height, form)
                                 : composeMain(&work.answer, session, keeper, size.width, size.height, form);
         if (!terminal->draw(frame)) {
             break;
-        }
-        // The frame first, then the disk: a slow disk never holds up the
-        // answer to a key.
-        if (unsaved) {
-            unsaved = false;
-            const Keeping before = session.keeping();
-            session.save();
-            if (session.keeping() != before) {
-                continue;  // say so at once
-            }
         }
         keys.clear();
         const Terminal::Wait waited = terminal->wait(keys);
