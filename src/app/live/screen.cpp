@@ -269,7 +269,8 @@ void slipBlock(const Layout& layout, const Answer& answer, std::string_view reco
     const text::Message& intro =
         slip.mismatches == 0 ? text::kLiveSlipNone : slip.mismatches == 1 ? text::kLiveSlipOne : text::kLiveSlipTwo;
     addWrapped(block.lines, layout.line().put(intro).line(), layout.columns);
-    const std::int32_t indent = layout.compact ? 0 : 3;
+    // Wrapped under its key, where the width leaves room for that.
+    const std::int32_t indent = layout.columns >= 40 ? 3 : 0;
     for (std::int32_t g = 0; g < fixes; ++g) {
         const SlipGroup& group = slip.groups[static_cast<std::size_t>(g)];
         LineBuilder item = layout.line();
@@ -277,11 +278,7 @@ void slipBlock(const Layout& layout, const Answer& answer, std::string_view reco
         fixLabel(item, group, slip.mismatches);
         item.spaces(2);
         slipLine(item, group, slip.mismatches, record);
-        if (layout.compact) {
-            block.lines.push_back(clipped(item.line(), layout.columns));
-        } else {
-            addWrapped(block.lines, item.line(), layout.columns, indent);
-        }
+        addWrapped(block.lines, item.line(), layout.columns, indent);
         if (g == 0) {
             block.keep = block.lines.size();  // the intro and the likeliest slip stay together
         }
@@ -396,7 +393,7 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
         line.marked(mark).ascii(tokens[i].text).marked(false);
     }
     Block block{{clipped(line.line(), layout.columns)}, 1, 1, true};
-    if (anyCaret && !layout.compact) {
+    if (anyCaret) {
         carets.spaces(1);
         for (std::int32_t b = 0; b < slippedCount; ++b) {
             if (b > 0) {
