@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "live_terminal.hpp"
 #include "process.hpp"
+#include "report_facts.hpp"
 #include "sjis.hpp"
 
 namespace skirmcast {
@@ -74,22 +74,8 @@ struct Facts {
 
 // What the glance must say, read from the report's own text.
 Facts factsOf(const std::string& report) {
-    Facts facts;
-    std::smatch m;
-    if (std::regex_search(report, m, std::regex("候補数: (\\d+)件"))) facts.count = m[1];
-    if (std::regex_search(report, m, std::regex("No\\.1: 現在乱数位置: ([0-9A-F]{4}h), 初期乱数位置: ([0-9A-F]{4}h)"))) {
-        facts.current = m[1];
-        facts.initial = m[2];
-    }
-    const std::regex row("\\d+回目:\\s+(\\d+),\\s+(\\d+),\\s+(\\d+),\\s+(\\d+)\\s");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), row); it != std::sregex_iterator(); ++it) {
-        char letter = '?';
-        for (std::size_t f = 0; f < 4; ++f) {
-            if ((*it)[f + 1] == facts.count) letter = static_cast<char>('A' + f);
-        }
-        facts.letters += letter;
-    }
-    return facts;
+    const testing::ReportFacts facts = testing::factsOfReport(report);
+    return {std::to_string(facts.count), facts.current, facts.initial, facts.letters};
 }
 
 std::string letterRow(const ScreenModel& s) {
@@ -351,17 +337,22 @@ TEST(Companion, ASlipIsFixedWithOneKey) {
     ASSERT_TRUE(c.waitForText("候補数 0件  当てはまる乱数位置がありません"));
     ASSERT_TRUE(c.waitFor([](const ScreenModel& s) { return s.find("1: ") >= 0; }));
     const std::string first = c.screen.row(c.screen.find("1: "));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(first, m, std::regex("^1: (\\d+)戦目を([A-D])に直す")));
+    // «1: 7戦目をBに直す  7戦目がDではなくBなら 1件: ...»
+    std::string_view fix = first;
+    long battle = 0;
+    ASSERT_TRUE(testing::consume(fix, "1: ") && testing::consumeNumber(fix, battle) && testing::consume(fix, "戦目を"))
+        << first;
+    ASSERT_TRUE(!fix.empty() && fix[0] >= 'A' && fix[0] <= 'D') << first;
+    const char letter = fix[0];
     const std::string caretRow = c.screen.row(c.screen.find("記録 ") + 1);
     EXPECT_NE(caretRow.find("^"), std::string::npos);
-    EXPECT_NE(caretRow.find(std::string(m[1]) + "戦目"), std::string::npos);
+    EXPECT_NE(caretRow.find(std::to_string(battle) + "戦目"), std::string::npos);
     c.type("1");
     ASSERT_TRUE(c.waitFor([](const ScreenModel& s) { return s.find("候補数 ") >= 0 && !s.contains("候補数 0件"); }));
     c.type("q");
     EXPECT_EQ(c.next(), Companion::Event::kExited);
     std::string fixed = "CBCDADDCBAAB";
-    fixed[static_cast<std::size_t>(std::stoi(m[1]) - 1)] = std::string(m[2])[0];
+    fixed[static_cast<std::size_t>(battle - 1)] = letter;
     EXPECT_EQ(state.read(), fileOf(fixed));
 }
 

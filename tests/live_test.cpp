@@ -15,8 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
-#include <regex>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "app/run.hpp"
 #include "app/storage.hpp"
 #include "predict/answer.hpp"
+#include "report_facts.hpp"
 #include "sjis.hpp"
 
 namespace skirmcast::live {
@@ -38,6 +38,7 @@ namespace {
 
 using testing::fromSjis;
 using testing::toSjis;
+using testing::ReportFacts;
 
 // --- Helpers -----------------------------------------------------------------
 
@@ -95,36 +96,8 @@ std::string reportFor(const std::string& record, const std::vector<std::string>&
     return out.bytes;
 }
 
-// What the report says, read from its text: the figures the glance must
-// agree with.
-struct ReportFacts {
-    int count = -1;
-    std::string current, initial;  // of candidate 1
-    std::string letters;           // per table row: the normal formation every candidate brings, or "?"
-};
-
 ReportFacts factsOf(const std::string& sjisReport) {
-    const std::string report = fromSjis(sjisReport);
-    ReportFacts facts;
-    std::smatch m;
-    if (std::regex_search(report, m, std::regex("候補数: (\\d+)件"))) {
-        facts.count = std::stoi(m[1]);
-    }
-    if (std::regex_search(report, m, std::regex("No\\.1: 現在乱数位置: ([0-9A-F]{4}h), 初期乱数位置: ([0-9A-F]{4}h)"))) {
-        facts.current = m[1];
-        facts.initial = m[2];
-    }
-    const std::regex row("\\s+\\d+回目:\\s+(\\d+),\\s+(\\d+),\\s+(\\d+),\\s+(\\d+)\\s");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), row); it != std::sregex_iterator(); ++it) {
-        char letter = '?';
-        for (int f = 0; f < 4; ++f) {
-            if (std::stoi((*it)[static_cast<std::size_t>(f) + 1]) == facts.count) {
-                letter = static_cast<char>('A' + f);
-            }
-        }
-        facts.letters.push_back(letter);
-    }
-    return facts;
+    return testing::factsOfReport(fromSjis(sjisReport));
 }
 
 // Answers as the companion makes them, storage and all.
@@ -652,17 +625,38 @@ TEST(Frames, StretchesAndSplitsInThePagesWords) {
         const std::string label = std::to_string(t + 1) + "戦先: ";
         EXPECT_EQ(all.find(label) != std::string::npos, facts.letters[t] == '?') << label;
     }
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(all, m, std::regex("3戦先: ([A-D]) (\\d+)件、([A-D]) (\\d+)件、([A-D]) (\\d+)件")));
-    EXPECT_GE(std::stoi(m[2]), std::stoi(m[4]));
-    EXPECT_GE(std::stoi(m[4]), std::stoi(m[6]));
-    EXPECT_EQ(std::stoi(m[2]) + std::stoi(m[4]) + std::stoi(m[6]), facts.count);
+    // «3戦先: C 15件、D 3件、B 1件»: likeliest first, adding up to the count.
+    std::string_view split = all;
+    split.remove_prefix(std::min(split.size(), split.find("3戦先: ")));
+    ASSERT_TRUE(testing::consume(split, "3戦先: "));
+    std::vector<long> counts;
+    for (bool more = true; more;) {
+        ASSERT_TRUE(!split.empty() && split[0] >= 'A' && split[0] <= 'D');
+        split.remove_prefix(1);
+        long n = 0;
+        ASSERT_TRUE(testing::consume(split, " ") && testing::consumeNumber(split, n) && testing::consume(split, "件"));
+        counts.push_back(n);
+        more = testing::consume(split, "、");
+    }
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(counts.rbegin(), counts.rend()));
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0L), facts.count);
     // Pair counts 3 to 6, each a distance in the page's words.
     for (int pairs = 3; pairs <= 6; ++pairs) {
-        const std::string* line = findRow(rows, "2体組" + std::to_string(pairs) + "回");
+        const std::string label = "2体組" + std::to_string(pairs) + "回";
+        const std::string* line = findRow(rows, label);
         ASSERT_NE(line, nullptr) << pairs;
-        EXPECT_TRUE(std::regex_search(*line, std::regex("回 +(次の戦闘から|あと\\d+戦|次～あと\\d+戦|あと\\d+～\\d+戦)")))
-            << *line;
+        std::string_view rest = std::string_view(*line).substr(label.size());
+        testing::skipSpaces(rest);
+        long a = 0, b = 0;
+        const bool worded = testing::consume(rest, "次の戦闘から") ||
+                            (testing::consume(rest, "次～あと") && testing::consumeNumber(rest, b) &&
+                             testing::consume(rest, "戦")) ||
+                            (testing::consume(rest, "あと") && testing::consumeNumber(rest, a) &&
+                             (testing::consume(rest, "戦") ||
+                              (testing::consume(rest, "～") && testing::consumeNumber(rest, b) &&
+                               testing::consume(rest, "戦") && a < b)));
+        EXPECT_TRUE(worded) << *line;
     }
     // With option a the stretches start at its minimum.
     const Answer& from1 = answerer.answer("AABAC.[BC]A", {100, 10, 1, true});
