@@ -5,7 +5,7 @@
 // wrong (1), or every 50th (2), where the slips are searched as well.
 // Goals: 2 ms and 20 ms a key.
 //
-//   build/release/bench/skirmcast_live_bench --benchmark_min_time=0.5
+//   build/bench/bench/skirmcast_live_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -444,7 +444,7 @@ TEST(Companion, WithoutADataFolderItSaysSo) {
 TEST(Companion, OneShotRunsAreUnchanged) {
     // Through pipes, --live is nothing: the same bytes as without it.
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"-m", "3", "-a", "aabac.[bc]a"}, {"-h"}, {"AAX"}, {"-b", "2"}}) {
+             {"-m", "3", "-a", "aabac.[bc]a"}, {"-h"}, {"--version"}, {"AAX"}, {"-b", "2"}}) {
         std::vector<std::string> plain{"skirmcast"}, live{"skirmcast", "--live"};
         plain.insert(plain.end(), args.begin(), args.end());
         live.insert(live.end(), args.begin(), args.end());
@@ -466,6 +466,14 @@ TEST(Companion, OneShotRunsAreUnchanged) {
     EXPECT_TRUE(c.screen.contains("候補数: 1件"));
     struct stat info {};
     EXPECT_NE(stat((state.path + "/skirmcast").c_str(), &info), 0);  // one-shot runs keep no file
+    // Asked for the version or the help, it says so and ends.
+    for (const std::string asked : {"--version", "-h"}) {
+        Companion shown(in(state, {"--live", asked}));
+        ASSERT_EQ(shown.next(), Companion::Event::kExited) << asked;
+        shown.settle();
+        EXPECT_FALSE(shown.screen.alternateScreen()) << asked;
+        EXPECT_TRUE(shown.screen.contains("skirmcast ")) << asked;
+    }
 }
 
 }  // namespace

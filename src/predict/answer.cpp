@@ -4,10 +4,6 @@ namespace skirmcast {
 
 namespace {
 
-std::int32_t reducedPosition(std::int32_t position) {
-    return position & (kSequenceLength - 1);
-}
-
 // Where a group was opened and never closed, or npos. Only meaningful once
 // the parse has said the text ends inside a group.
 std::size_t openGroupAt(std::string_view text) {

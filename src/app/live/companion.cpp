@@ -72,7 +72,8 @@ bool companionWanted(int argc, const char* const* argv) {
     }
     bool patternGiven = false;
     const Settings settings = scanned(argc, argv, patternGiven);
-    return !patternGiven && !settings.showHelp && isInteractive(kInput) && isInteractive(kOutput);
+    return !patternGiven && !settings.showHelp && !settings.showVersion && isInteractive(kInput) &&
+           isInteractive(kOutput);
 }
 
 int runCompanion(int argc, const char* const* argv) {

@@ -9,8 +9,8 @@ namespace skirmcast::live {
 
 // Whether this invocation is the companion's: `--live` (or, on Windows, a
 // console window of its own), standard input and output both a terminal,
-// no pattern on the command line and no help asked for. Every other run is
-// the one-shot program, byte for byte.
+// no pattern on the command line and neither help nor the version asked
+// for. Every other run is the one-shot program, byte for byte.
 bool companionWanted(int argc, const char* const* argv);
 
 // Runs the companion to its end and returns the exit status, or -1 if the
