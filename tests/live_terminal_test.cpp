@@ -114,10 +114,17 @@ TEST(Companion, TheGlanceSaysWhatTheReportSays) {
         c.type(record);
         std::string upper = record;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        // The record's row: its battles one by one, a group as one.
         std::string battles;
+        int count = 0;
+        bool inGroup = false;
         for (const char ch : upper) {
-            battles += battles.empty() || battles.back() == '[' || ch == ']' ? "" : " ";
+            if (!inGroup) {
+                battles += battles.empty() ? "" : " ";
+                ++count;
+            }
             battles += ch;
+            inGroup = ch == '[' || (inGroup && ch != ']');
         }
         const Facts facts = factsOf(reportOf(upper));
         ASSERT_TRUE(c.waitForText("候補数 " + facts.count + "件")) << record;
@@ -126,16 +133,13 @@ TEST(Companion, TheGlanceSaysWhatTheReportSays) {
             EXPECT_NE(c.screen.find("現在乱数位置: " + facts.current + "  初期乱数位置: " + facts.initial), -1);
         }
         // The record as typed, and the keys that work, at the bottom.
-        EXPECT_TRUE(c.screen.contains("記録 ")) << record;
+        EXPECT_NE(c.screen.find("記録 " + std::to_string(count) + "戦 " + battles), -1) << record;
         EXPECT_NE(c.screen.row(c.screen.height() - 1).find("Q: 終了"), std::string::npos);
         c.type("q");
         ASSERT_EQ(c.next(), Companion::Event::kExited);
         EXPECT_EQ(c.status, 0);
         expectTerminalGivenBack(c);
-        EXPECT_EQ(state.read(), fileOf([&] {
-                      std::string r = upper;
-                      return r;
-                  }()));
+        EXPECT_EQ(state.read(), fileOf(upper));
     }
 }
 
@@ -455,6 +459,22 @@ TEST(Companion, OneShotRunsAreUnchanged) {
         EXPECT_EQ(a.out, b.out);
         EXPECT_EQ(a.err, b.err);
         EXPECT_EQ(a.status, b.status);
+    }
+    // Into a file, with the pattern typed on standard input.
+    {
+        StateFolder files;
+        testing::ProcessOptions plain, live;
+        plain.input = live.input = "AAB\n";
+        plain.stdoutPath = files.path + "/plain.txt";
+        live.stdoutPath = files.path + "/live.txt";
+        testing::runProcess(SKIRMCAST_EXE, {"skirmcast", "-m", "2"}, plain);
+        testing::runProcess(SKIRMCAST_EXE, {"skirmcast", "--live", "-m", "2"}, live);
+        std::ifstream a(plain.stdoutPath, std::ios::binary), b(live.stdoutPath, std::ios::binary);
+        std::ostringstream plainBytes, liveBytes;
+        plainBytes << a.rdbuf();
+        liveBytes << b.rdbuf();
+        EXPECT_NE(plainBytes.str().find(testing::toSjis("候補数: 2265件")), std::string::npos);
+        EXPECT_EQ(liveBytes.str(), plainBytes.str());
     }
     // At a terminal, a pattern given or help asked for is a one-shot run too.
     StateFolder state;

@@ -1,6 +1,8 @@
 #include "app/live/companion.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>

@@ -65,12 +65,11 @@ void giveBack() {
     SetConsoleMode(console.input, console.inputMode);
 }
 
-BOOL WINAPI onControl(DWORD event) {
-    // Ctrl-Break, a closed window, logging off, shutting down: the console
-    // is given back, then the default handling ends the process.
-    if (event != CTRL_C_EVENT) {
-        giveBack();
-    }
+BOOL WINAPI onControl(DWORD) {
+    // Ctrl-Break, a closed window, logging off, shutting down (and Ctrl-C
+    // sent from another process: typed, it is a key): the console is given
+    // back, then the default handling ends the process.
+    giveBack();
     return FALSE;
 }
 
@@ -123,8 +122,9 @@ public:
         if (!SetConsoleMode(console.input, ENABLE_WINDOW_INPUT | kept)) {
             return false;
         }
-        console.vt = SetConsoleMode(console.output, console.outputMode | ENABLE_PROCESSED_OUTPUT |
-                                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN) != 0;
+        // Frames hold no line feeds, so the newline mode does not matter.
+        console.vt = SetConsoleMode(console.output,
+                                    console.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
         if (console.vt) {
             writeWide(console.output, wide(kEnterScreen));
         } else {
