@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -90,8 +91,9 @@ BENCHMARK(keyToFrame)
 // The record kept on disk after a key: a new file, flushed, renamed over
 // the old one.
 void saveToDisk(benchmark::State& state) {
-    char folder[] = "/tmp/skirmcast-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    // In the system's temporary folder (TMPDIR), on the disk it stands for.
+    std::string folder = (std::filesystem::temp_directory_path() / "skirmcast-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -103,8 +105,8 @@ void saveToDisk(benchmark::State& state) {
             break;
         }
     }
-    std::remove(store.path().c_str());
-    std::remove(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(saveToDisk)->ArgName("battles")->Arg(1000)->Arg(65536)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,10 +28,16 @@ using testing::ScreenModel;
 class StateFolder {
 public:
     StateFolder() {
-        char name[] = "/tmp/skirmcast-live-XXXXXX";
-        path = mkdtemp(name);
+        // In the system's temporary folder (TMPDIR).
+        std::string name = (std::filesystem::temp_directory_path() / "skirmcast-live-XXXXXX").string();
+        path = mkdtemp(name.data()) != nullptr ? name : "";
     }
-    ~StateFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    ~StateFolder() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
     std::string recordPath() const { return path + "/skirmcast/record.txt"; }
     std::string read() const {
         std::ifstream in(recordPath(), std::ios::binary);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -57,10 +58,16 @@ std::string readFile(const std::string& path) {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char name[] = "/tmp/skirmcast-live-XXXXXX";
-        path = mkdtemp(name);
+        // In the system's temporary folder (TMPDIR).
+        std::string name = (std::filesystem::temp_directory_path() / "skirmcast-live-XXXXXX").string();
+        path = mkdtemp(name.data()) != nullptr ? name : "";
     }
-    ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
     std::vector<std::string> entries(const std::string& sub = "") const {
         std::vector<std::string> names;
         if (DIR* dir = opendir((path + sub).c_str())) {
