@@ -1,7 +1,7 @@
 // Each kernel beside its literal counterpart, so that the ratio is read off
 // one run. The literal forms of the worst cases take seconds per iteration.
 //
-//   build/release/bench/skirmcast_bench --benchmark_min_time=0.2
+//   build/bench/bench/skirmcast_bench --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -123,15 +123,11 @@ void forecastFast(benchmark::State& state) {
 }
 
 void forecastLiteral(benchmark::State& state) {
-    std::vector<std::int32_t> table(kSequenceLength);
     for (auto _ : state) {
-        for (std::int32_t p = 0; p < kSequenceLength; ++p) {
-            table[static_cast<std::size_t>(p)] = pairCount(p);
-        }
         std::int32_t sum = 0;
         for (std::int32_t i = 0; i < kSequenceLength; ++i) {
             for (std::int32_t j = 0; j <= kPairWindow; ++j) {
-                sum += 2 * pairDistanceLiteral(table.data(), i, j);
+                sum += 2 * pairDistanceLiteral(i, j);
             }
         }
         benchmark::DoNotOptimize(sum);

@@ -2,16 +2,16 @@
 # Times the program's five worst cases against the literal reference program
 # in one run, checks that both write the same bytes, and reports the peak
 # resident memory of each. Needs hyperfine and GNU time (Debian: hyperfine,
-# time). Usage: bench/workloads.sh [build directory, default build/release]
+# time). Usage: bench/workloads.sh [build directory, default build/bench]
 set -euo pipefail
 
-build=${1:-build/release}
+build=${1:-build/bench}
 fast=$build/skirmcast
 literal=$build/tests/skirmcast_reference
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "workloads.sh: $tool is missing (apt-get install hyperfine time)" >&2; exit 2; }
 done
-[ -x "$fast" ] && [ -x "$literal" ] || { echo "workloads.sh: build first: cmake --workflow --preset release" >&2; exit 2; }
+[ -x "$fast" ] && [ -x "$literal" ] || { echo "workloads.sh: build first: cmake --workflow --preset bench" >&2; exit 2; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

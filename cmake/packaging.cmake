@@ -13,14 +13,14 @@ set(SKIRMCAST_SUMMARY "forecasts battles from a game's battle random sequence")
 
 if(WIN32)
   # The version details and the icon, from the project's version, the
-  # license's copyright line and the page's icon.
+  # license's copyright line and the page's icon in the sizes Explorer shows.
   enable_language(RC)
   file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SKIRMCAST_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-  set(SKIRMCAST_ICON ${PROJECT_SOURCE_DIR}/web/src/icon-192.png)
-  file(SIZE ${SKIRMCAST_ICON} SKIRMCAST_ICON_SIZE)
+  set(SKIRMCAST_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/skirmcast.ico)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SKIRMCAST_ICON} ${PROJECT_SOURCE_DIR}/LICENSE)
   configure_file(packaging/windows/skirmcast.rc.in skirmcast.rc @ONLY)
   target_sources(skirmcast PRIVATE ${PROJECT_BINARY_DIR}/skirmcast.rc)
+  set_source_files_properties(${PROJECT_BINARY_DIR}/skirmcast.rc PROPERTIES OBJECT_DEPENDS ${SKIRMCAST_ICON})
 
   set(texts ${PROJECT_BINARY_DIR}/package-texts)
   set(windows_texts)
@@ -46,6 +46,9 @@ if(WIN32)
   install(FILES ${windows_texts} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME skirmcast-${PROJECT_VERSION}-win64)
+  # The files at the zip's top: Explorer's "Extract All" makes the folder,
+  # named after the zip, itself; a folder inside would put one in the other.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   install(TARGETS skirmcast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   configure_file(doc/skirmcast.1.in man/skirmcast.1 @ONLY)
@@ -99,7 +102,10 @@ the battles just fought: A to D, a dot for any, or a group in brackets for
 one of several. skirmcast tries every position of the sequence as the start
 of those battles, lists the positions that fit, counts what the next battles
 bring over all of them, and forecasts the six-battle stretches of fixed-pair
-battles. Its texts are in Japanese, written in Shift_JIS.")
+battles. Its texts are in Japanese: on a terminal whose locale uses UTF-8
+they are written in UTF-8, and into pipes and files, as everywhere else, in
+Shift_JIS (code page 932), the same bytes on every platform; iconv turns
+those into UTF-8.")
 endif()
 
 set(CPACK_PACKAGE_NAME skirmcast)

@@ -149,6 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Settings settings;
     std::vector<char> text(kMaxPatternLength + 1, '\0');
     scanCommandLine(argc, argv.data(), settings, text.data());
+    if (settings.showVersion) {
+        FUZZ_CHECK(status == 0 && err.bytes.empty() && out.bytes == std::string_view(text::kVersionLine));
+        return 0;
+    }
     if (settings.showHelp) {
         FUZZ_CHECK(status == 0 && err.bytes.empty() && startsWith(out.bytes, text::kHelpBanner));
         return 0;

@@ -6,19 +6,27 @@
 #   - its Japanese manual page, as man-db shows it in a Japanese UTF-8
 #     locale, has no stray half-width spaces (a line break in the page's
 #     source turns into one in the middle of Japanese text);
-#   - the zip unpacks to the Windows program, which under Wine writes the
-#     same report as the Linux program for the worked example (CR LF aside)
-#     and shows the project's version details and the page's icon through
-#     the Windows API, and to the guides and license as text files with
-#     CR LF line ends, which name no file the zip lacks.
-# Usage: packaging/check-packages.sh   (after both package workflows)
+#   - no line of either manual page, as man-db shows it 80 columns wide, is
+#     wider than that (the examples' lines included);
+#   - the Windows zip holds its files at its top, so that Explorer's
+#     "Extract All" unpacks them into one folder, named after the zip;
+#   - it unpacks to the Windows program, which under Wine writes the same
+#     report as the Linux program for the worked example (CR LF aside) and
+#     shows the project's version details and the page's icon in each size
+#     Explorer shows through the Windows API, and to the guides and license
+#     as text files with CR LF line ends, which name no file the zip lacks;
+#   - the site zip holds the page exactly as built, in a folder of its own,
+#     with its publishing guides beside it, which say to serve it over HTTPS.
+# Usage: packaging/check-packages.sh   (after the test build and the three
+# package workflows: package-deb, package-windows, package-site)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(skirmcast VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=build/packages/skirmcast_${version}_amd64.deb
 zip=build/packages/skirmcast-${version}-win64.zip
-linux=build/release/skirmcast
-for file in "$deb" "$zip" "$linux"; do
+site=build/packages/skirmcast-${version}-site.zip
+linux=build/test/skirmcast
+for file in "$deb" "$zip" "$site" "$linux" build/web/site/index.html; do
   [ -f "$file" ] || { echo "check-packages: $file is missing" >&2; exit 1; }
 done
 scratch=$(mktemp -d)
@@ -76,9 +84,33 @@ for width in 80 1000; do
   [ -z "$stray" ] || fail "stray spaces in the Japanese manual page at width $width:"$'\n'"$stray"
 done
 
+echo "== both manual pages fit a terminal 80 columns wide"
+# A line wider than the terminal wraps, the examples' columns with it. Wide
+# (Japanese) characters take two columns, as wc -L counts them in a UTF-8
+# locale.
+LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=80 MANPAGER=cat \
+  man -L ja skirmcast >"$scratch/man-ja.txt" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+LOCPATH=$locales LC_ALL=ja_JP.UTF-8 MANPATH=$scratch/pages/usr/share/man MANWIDTH=80 MANPAGER=cat \
+  man -L en skirmcast >"$scratch/man-en.txt" 2>"$scratch/man.err" || fail "man failed: $(cat "$scratch/man.err")"
+grep -q '^NAME' "$scratch/man-en.txt" || fail "man did not show the English page"
+for language in ja en; do
+  wide=
+  while IFS= read -r line; do
+    columns=$(printf '%s\n' "$line" | LOCPATH=$locales LC_ALL=ja_JP.UTF-8 wc -L)
+    [ "$columns" -le 80 ] || wide+="$columns: $line"$'\n'
+  done <"$scratch/man-$language.txt"
+  [ -z "$wide" ] || fail "lines of the manual page ($language) wider than 80 columns:"$'\n'"$wide"
+done
+
 echo "== $zip"
-(cd "$scratch" && cmake -E tar xf "$OLDPWD/$zip")
+# Explorer's "Extract All" makes a folder named after the zip and unpacks
+# into it: the files must stand at the zip's top, not in a folder of their
+# own, or the folder comes twice.
+nested=$(cmake -E tar tf "$zip" | grep / || true)
+[ -z "$nested" ] || fail "the zip holds folders, which Extract All would put inside its own:"$'\n'"$nested"
 folder=$scratch/skirmcast-${version}-win64
+mkdir "$folder"
+(cd "$folder" && cmake -E tar xf "$OLDPWD/$zip")
 for name in skirmcast.exe LICENSE.txt README.txt README.ja.txt; do
   [ -f "$folder/$name" ] || fail "$name is not in the zip"
 done
@@ -109,10 +141,41 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O1 -static -o "$scratch/versi
 "$wine" "$scratch/version_info.exe" "$folder/skirmcast.exe" | tr -d '\r' > "$scratch/details.txt" ||
   fail "the program's version details or icon cannot be read: $(cat "$scratch/details.txt")"
 copyright=$(grep -m1 '^Copyright ' LICENSE)
-icon_bytes=$(wc -c < web/src/icon-192.png)
+# Each size Explorer shows must be an image of its own in the icon, the very
+# bytes of that size's image in the icon file.
+icons=()
+ico=packaging/windows/skirmcast.ico
+for ((i = 0; i < $(od -An -tu2 -j4 -N2 "$ico"); i++)); do
+  size=$(od -An -tu1 -j$((6 + 16 * i)) -N1 "$ico")
+  size=$((size == 0 ? 256 : size))
+  bytes=$(od -An -tu4 -j$((6 + 16 * i + 8)) -N4 "$ico")
+  icons+=("Icon $size=${size}x$size $((bytes))")
+done
+[ ${#icons[@]} = 4 ] || fail "$ico holds ${#icons[@]} images, not the four sizes 16, 32, 48 and 256"
 for line in "FileVersion#=$version.0" "ProductName=skirmcast" "ProductVersion=$version" "FileVersion=$version" \
-            "LegalCopyright=$copyright" "Icon=192x192 $icon_bytes"; do
+            "LegalCopyright=$copyright" "${icons[@]}"; do
   grep -qxF "$line" "$scratch/details.txt" || fail "the program's details lack «$line»:"$'\n'"$(cat "$scratch/details.txt")"
 done
 grep -qE '^FileDescription=.{10,}' "$scratch/details.txt" || fail "the program has no description"
+
+echo "== $site"
+# The guides and the license at the top, beside the folder to publish; the
+# folder is the page exactly as built, every file of it.
+listing=$(cmake -E tar tf "$site" | sort)
+stray=$(grep -vxE 'README\.txt|README\.ja\.txt|LICENSE\.txt|site/.*' <<<"$listing" || true)
+[ -z "$stray" ] || fail "the site zip holds more than the site folder and its guides:"$'\n'"$stray"
+published=$scratch/skirmcast-${version}-site
+mkdir "$published"
+(cd "$published" && cmake -E tar xf "$OLDPWD/$site")
+diff -r "$published/site" build/web/site >/dev/null || fail "the site zip's folder is not the page as built"
+for name in README.txt README.ja.txt; do
+  [ -f "$published/$name" ] || fail "$name is not in the site zip"
+  [ "$(head -c 3 "$published/$name" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the site zip's $name has no byte-order mark"
+  grep -q $'\r$' "$published/$name" || fail "the site zip's $name has no CR LF line ends"
+  grep -q "skirmcast $version" "$published/$name" || fail "the site zip's $name does not name version $version"
+  grep -q 'HTTPS' "$published/$name" || fail "the site zip's $name does not say to serve the page over HTTPS"
+  for named in $(grep -aoE '\b(README|LICENSE)[A-Za-z.]*\b' "$published/$name" | sort -u); do
+    [ -f "$published/$named" ] || fail "the site zip's $name refers to $named, which the zip does not hold"
+  done
+done
 echo "packages checked"

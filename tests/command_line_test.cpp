@@ -121,6 +121,44 @@ TEST(ScanCommandLine, OptionsAndTheirNumbers) {
     }
 }
 
+TEST(ScanCommandLine, VersionIsTheWholeArgumentAlone) {
+    const struct {
+        std::vector<std::string> args;
+        bool version;
+        std::string pattern;
+    } cases[] = {
+        {{"--version"}, true, ""},
+        {{"AB", "--version"}, true, "AB"},
+        {{"--version", "AB"}, true, "AB"},
+        // A number's letter does not swallow it: it is no number.
+        {{"-m", "--version"}, true, ""},
+        // Anything else is an option cluster whose letters do nothing.
+        {{"-version"}, false, ""},
+        {{"--versionx"}, false, ""},
+        {{"--VERSION"}, false, ""},
+        {{"---version"}, false, ""},
+        {{"--version=1"}, false, ""},
+        {{"--ver"}, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += "[" + a + "]";
+        }
+        Scan s = scan(c.args);
+        EXPECT_EQ(s.settings.showVersion, c.version) << shown;
+        EXPECT_EQ(s.pattern, c.pattern) << shown;
+        EXPECT_FALSE(s.settings.showHelp) << shown;
+        EXPECT_FALSE(s.settings.showPairForecast) << shown;
+        EXPECT_EQ(s.settings.listLimit, Settings::kDefaultListLimit) << shown;
+        EXPECT_EQ(s.settings.forecastBattles, Settings::kDefaultForecastBattles) << shown;
+    }
+    // Beside -h both are asked for; the run says which wins.
+    Scan both = scan({"-h", "--version"});
+    EXPECT_TRUE(both.settings.showHelp);
+    EXPECT_TRUE(both.settings.showVersion);
+}
+
 TEST(ScanCommandLine, LongPatternIsCutTo65536Bytes) {
     Scan s = scan({std::string(70000, 'A')});
     EXPECT_EQ(s.pattern, std::string(kMaxPatternLength, 'A'));

@@ -53,6 +53,24 @@ TEST(EndToEnd, HelpWinsOverEverythingElse) {
     }
 }
 
+TEST(EndToEnd, VersionWinsOverEverythingElse) {
+    const std::string version = "skirmcast " SKIRMCAST_VERSION "\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"AAX", "--version"}, {"--version", "-h"}, {"-h", "--version"}, {"-m", "--version"}}) {
+        expectRun(args, "this line is never read\n", version, "", 0);
+    }
+    // Near misses are option clusters whose letters do nothing, as before.
+    const Program& p = program();
+    const ProcessResult plain = p.run({"-m0", "-b1"}, "AB\n");
+    ASSERT_EQ(plain.status, 0);
+    for (const char* nearMiss : {"-version", "--versionx", "--VERSION", "--version=1", "---version"}) {
+        const ProcessResult r = p.run({nearMiss, "-m0", "-b1"}, "AB\n");
+        EXPECT_EQ(r.status, 0) << nearMiss;
+        EXPECT_EQ(r.out, plain.out) << nearMiss;
+        EXPECT_EQ(r.err, "") << nearMiss;
+    }
+}
+
 TEST(EndToEnd, WorkedExamples) {
     expectRun({"-m", "3", "-b", "0", "aabac.[bc]a"}, "",
               "入力出現パターン:\n  A, A, B, A, C, ABCD, BC, A\n\n"
@@ -133,6 +151,11 @@ TEST(EndToEnd, InvalidPatterns) {
         {{}, "ab\xEF\n", "ab\xEF", 2},
         {{}, "A\r\r\n", "A\r", 1},
         {{}, "AB\r", "AB\r", 2},
+        // A byte-order mark before a typed record is no part of it, so the
+        // caret stands under the character at fault; later in the line it
+        // is the user's bytes like any other.
+        {{}, "\xEF\xBB\xBF" "AAX\r\n", "AAX", 2},
+        {{}, "A\xEF\xBB\xBF\n", "A\xEF\xBB\xBF", 1},
     };
     for (const auto& c : cases) {
         const Program& p = program();
@@ -147,6 +170,13 @@ TEST(EndToEnd, InvalidPatterns) {
         }
         EXPECT_EQ(r.err, head + tail) << c.text;
     }
+    // On the command line a mark is the user's bytes too: the caret stands
+    // under it. (Wine hands a Windows program its arguments in the system's
+    // code page, which has no character for the mark, so only the caret's
+    // place is held to.)
+    const ProcessResult marked = program().run({"\xEF\xBB\xBF" "AB"}, "");
+    EXPECT_EQ(marked.status, 1);
+    EXPECT_TRUE(marked.err.ends_with(program().crlf ? "AB\r\n^\r\n" : "AB\n^\n")) << marked.err;
 }
 
 TEST(EndToEnd, StandardInputLines) {
@@ -164,6 +194,8 @@ TEST(EndToEnd, StandardInputLines) {
         {"\x1A", kEmptyEcho},
         {"", kEmptyEcho},
         {std::string("\0AB", 3), kEmptyEcho},
+        {"\xEF\xBB\xBF" "AB\r\n", ab},
+        {"\xEF\xBB\xBF", kEmptyEcho},
     };
     for (const auto& c : cases) {
         const Program& p = program();

@@ -36,6 +36,17 @@ TEST(ReadPatternLine, TextModeRules) {
         {"AB\0CD\n"sv, "AB"},
         {"\0AB\n"sv, ""},
         {"\r\n", ""},
+        // A UTF-8 byte-order mark is skipped at the very start only.
+        {"\xEF\xBB\xBF" "AB\n", "AB"},
+        {"\xEF\xBB\xBF" "AB\r\n", "AB"},
+        {"\xEF\xBB\xBF\n", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "A\n", "\xEF\xBB\xBF" "A"},
+        {"A\xEF\xBB\xBF\n", "A\xEF\xBB\xBF"},
+        {"\xEF\xBB" "A\n", "\xEF\xBB" "A"},
+        {"\xEF\xBB\n", "\xEF\xBB"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB\xBF\x1A" "AB", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readLine(c.input), c.pattern) << testing::PrintToString(std::string(c.input));
@@ -47,6 +58,8 @@ TEST(ReadPatternLine, TakesAtMost65535Bytes) {
     EXPECT_EQ(readLine(exact + "\n"), exact);
     EXPECT_EQ(readLine(exact + "B\n"), exact);
     EXPECT_EQ(readLine(std::string(kMaxInputLine - 1, 'A') + "\n"), std::string(kMaxInputLine - 1, 'A'));
+    // The limit counts the record, not a byte-order mark before it.
+    EXPECT_EQ(readLine("\xEF\xBB\xBF" + exact + "B\n"), exact);
     // A CR LF at the limit still reads as one line feed.
     EXPECT_EQ(readLine(std::string(kMaxInputLine - 1, 'A') + "\r\n"), std::string(kMaxInputLine - 1, 'A'));
 }

@@ -16,6 +16,8 @@ pages=("$stage/share/man/man1/skirmcast.1" "$stage/share/man/ja/man1/skirmcast.1
 banner=$("$program" -h)
 banner=${banner%%$'\n'*}
 [ "${banner#skirmcast "$version" - }" != "$banner" ] || { echo "banner without version $version: $banner"; exit 1; }
+named=$("$program" --version </dev/null)
+[ "$named" = "skirmcast $version" ] || { echo "--version says: $named"; exit 1; }
 
 for tool in groff mandoc; do
   command -v $tool >/dev/null || { echo "$tool is needed to check the manual pages (apt-get install groff-base mandoc)"; exit 1; }

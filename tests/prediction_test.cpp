@@ -188,8 +188,6 @@ TEST(Tally, EveryPositionAsCandidateCountsEveryDrawValue) {
 
 TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
     std::vector<std::int32_t> table(kSequenceLength);
-    std::vector<std::int32_t> literalTable(kSequenceLength);
-    buildPairCountTable(literalTable.data());
     std::mt19937 random(6);
     for (std::int32_t n : {0, 12, 65536}) {
         // Blocks are filled too: after the first few the forecaster moves
@@ -203,8 +201,8 @@ TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
             ASSERT_EQ(listed.stretchCount, kPairWindow + 1);
             for (std::int32_t count = 0; count <= kPairWindow; ++count) {
                 const auto d = forecaster.distancesFor(candidate, count);
-                const std::int32_t ahead = pairDistanceLiteral(literalTable.data(), candidate.current, count);
-                const std::int32_t afterWipe = pairDistanceLiteral(literalTable.data(), candidate.initial, count);
+                const std::int32_t ahead = pairDistanceLiteral(candidate.current, count);
+                const std::int32_t afterWipe = pairDistanceLiteral(candidate.initial, count);
                 ASSERT_EQ(d.ahead, ahead) << initial << " " << n << " " << count;
                 ASSERT_EQ(d.afterWipe, afterWipe) << initial << " " << n << " " << count;
 
@@ -223,7 +221,10 @@ TEST(PairForecast, ResumedSearchesAgreeWithTheLiteralSearch) {
             initial += std::uniform_int_distribution<std::int32_t>(1, 700)(random);
         }
     }
-    EXPECT_EQ(table, literalTable);
+    // The forecaster built the table it was handed, once it went over to it.
+    std::vector<std::int32_t> built(kSequenceLength);
+    buildPairCountTable(built.data());
+    EXPECT_EQ(table, built);
 }
 
 PredictionOptions glanceOptions(std::int32_t battles, std::int32_t pairMinimum) {

@@ -195,6 +195,111 @@ void expectExactScansAgree(const Record& record, const SlipFinding& finding) {
     }
 }
 
+// A position the record is to fit in every battle but the ones named.
+struct Designed {
+    std::int32_t initial;
+    std::vector<std::int32_t> differing;  // 1-based battles
+};
+
+// The record whose battle j admits the formations drawn there from every
+// designed position meant to fit it, and none of the others. Long enough,
+// it leaves every other position at least three battles off.
+Record designed(const std::vector<Designed>& positions, std::int32_t length) {
+    Record record{"designed near fits", std::vector<PatternSlot>(static_cast<std::size_t>(length), 0)};
+    for (std::int32_t battle = 1; battle <= length; ++battle) {
+        PatternSlot fitting = 0;
+        PatternSlot differing = 0;
+        for (const Designed& position : positions) {
+            const PatternSlot drawn = PatternSlot{1} << formationAt(position.initial + battle - 1);
+            const auto& named = position.differing;
+            (std::find(named.begin(), named.end(), battle) != named.end() ? differing : fitting) |= drawn;
+        }
+        EXPECT_EQ(fitting & differing, 0) << "battle " << battle << " cannot both fit and differ";
+        record.slots[static_cast<std::size_t>(battle - 1)] = fitting;
+    }
+    return record;
+}
+
+struct ExpectedGroup {
+    std::array<std::int32_t, 2> battles;  // the second 0 for one battle off
+    const char* brought;                  // letters, one a battle
+    std::int32_t count;
+    std::int32_t initial;
+};
+
+// Both finders must give exactly these groups, in this order, and nothing else.
+void expectGroups(const Record& record, std::int32_t mismatches, const std::vector<ExpectedGroup>& expected) {
+    auto scratch = std::make_unique<SlipScratch>();
+    auto fast = std::make_unique<SlipFinding>();
+    auto literal = std::make_unique<SlipFinding>();
+    findSlips(record.pattern(), *scratch, *fast);
+    findSlipsLiteral(record.pattern(), *literal);
+    for (const SlipFinding* finding : {fast.get(), literal.get()}) {
+        const char* which = finding == fast.get() ? "fast" : "literal";
+        EXPECT_EQ(finding->mismatches, mismatches) << which;
+        EXPECT_EQ(finding->fitting, 0) << which;
+        ASSERT_EQ(finding->groupTotal, static_cast<std::int32_t>(expected.size())) << which;
+        ASSERT_EQ(finding->groupCount, finding->groupTotal) << which;
+        std::int32_t positions = 0;
+        PositionSet battles;
+        for (std::size_t g = 0; g < expected.size(); ++g) {
+            const ExpectedGroup& want = expected[g];
+            std::array<std::int32_t, 2> brought{};
+            for (std::size_t d = 0; want.brought[d] != 0; ++d) {
+                brought[d] = want.brought[d] - 'A';
+            }
+            const SlipGroup& group = finding->groups[g];
+            EXPECT_EQ(group.battles, want.battles) << which << ": group " << g;
+            EXPECT_EQ(group.brought, brought) << which << ": group " << g;
+            EXPECT_EQ(group.count, want.count) << which << ": group " << g;
+            EXPECT_EQ(group.initial, want.initial) << which << ": group " << g;
+            EXPECT_EQ(group.current, want.initial + record.pattern().size) << which << ": group " << g;
+            positions += want.count;
+            if (mismatches == 1) {
+                battles.insert(want.battles[0] - 1);
+            }
+        }
+        EXPECT_EQ(finding->positions, positions) << which;
+        EXPECT_EQ(finding->battles.words, battles.words) << which;
+    }
+}
+
+TEST(SlipFinder, RanksOneBattleOffByCountThenTheLaterBattleThenTheLetter) {
+    // Five positions, each one battle off a 600-battle record (every other
+    // position is three or more off). In battle 9, 0A00h and 4B00h both draw
+    // B (values 148 and 107), which the record does not admit: one group of
+    // two, first for its count although its battle is early. 3000h and
+    // B200h differ in battle 30, drawing A (66) and D (240): the latest
+    // battle comes next, A before D. 2800h differs in battle 12 (D, 246):
+    // one position like those of battle 30, but an earlier battle, so last.
+    const Record record = designed({{0x0A00, {9}}, {0x4B00, {9}}, {0x3000, {30}}, {0xB200, {30}}, {0x2800, {12}}}, 600);
+    expectGroups(record, 1,
+                 {
+                     {{9, 0}, "B", 2, 0x0A00},
+                     {{30, 0}, "A", 1, 0x3000},
+                     {{30, 0}, "D", 1, 0xB200},
+                     {{12, 0}, "D", 1, 0x2800},
+                 });
+}
+
+TEST(SlipFinder, RanksTwoBattlesOffByTheLaterBattleThenTheEarlierThenTheLetters) {
+    // Four positions, each two battles off a 600-battle record, and none
+    // nearer: one group each. BC00h differs in battles 5 and 50, the latest
+    // later battle, so it leads. 0700h (20 and 40) comes before 5200h and
+    // 4500h (10 and 40): the later battles tie, its earlier one is later.
+    // 5200h draws C and D (173, 255) there, 4500h B and C (130, 212): the
+    // letters of the earlier battle decide, B before C, so 4500h first.
+    const Record record =
+        designed({{0xBC00, {5, 50}}, {0x0700, {20, 40}}, {0x5200, {10, 40}}, {0x4500, {10, 40}}}, 600);
+    expectGroups(record, 2,
+                 {
+                     {{5, 50}, "AB", 1, 0xBC00},
+                     {{20, 40}, "CA", 1, 0x0700},
+                     {{10, 40}, "BC", 1, 0x4500},
+                     {{10, 40}, "CD", 1, 0x5200},
+                 });
+}
+
 TEST(SlipFinder, AgreesWithTheLiteralFinderAndWithExactScans) {
     // One scratch for every record, as a page reuses it tap after tap: a
     // finding must not depend on what the previous one left behind.

@@ -17,6 +17,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,8 +47,16 @@ struct TerminalResult {
     int status = -1;
 };
 
+// The locale variables a run gets: one locale's name in LANG and LC_ALL,
+// or the variables spelt out.
+struct Locale {
+    Locale(const char* name) : variables{std::string("LANG=") + name, std::string("LC_ALL=") + name} {}
+    Locale(std::initializer_list<std::string> spelt) : variables(spelt) {}
+    std::vector<std::string> variables;
+};
+
 // The environment of the test with the locale replaced by the one given.
-std::vector<std::string> environmentWithLocale(const std::string& locale) {
+std::vector<std::string> environmentWithLocale(const Locale& locale) {
     std::vector<std::string> result;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -55,15 +64,14 @@ std::vector<std::string> environmentWithLocale(const std::string& locale) {
             result.push_back(entry);
         }
     }
-    result.push_back("LANG=" + locale);
-    result.push_back("LC_ALL=" + locale);
+    result.insert(result.end(), locale.variables.begin(), locale.variables.end());
     return result;
 }
 
 // Runs the program with the chosen streams on a fresh pseudo-terminal. The
 // terminal is raw (no echo, no CR added to a line feed), so that what is
 // read from it is exactly what the program wrote; input is typed into it.
-TerminalResult runAtTerminal(const std::vector<std::string>& args, Streams streams, const std::string& locale,
+TerminalResult runAtTerminal(const std::vector<std::string>& args, Streams streams, const Locale& locale,
                              const std::string& typed = "") {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -223,6 +231,44 @@ TEST_F(Terminal, OtherLocalesAndPipesGetTheExactBytes) {
     }
 }
 
+// A locale that is not installed makes setlocale fail; its name still
+// says what the terminal shows. The name is taken as setlocale takes it.
+TEST_F(Terminal, UninstalledLocaleNamedUtf8ReadsAsJapanese) {
+    const std::vector<std::string> args{"-m", "1", "-b", "1", "aabac.[bc]a"};
+    const auto piped = runThroughPipes(args);
+    const struct {
+        const char* name;
+        Locale locale;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8", "qq_QQ.UTF-8", true},
+        {"utf8", "qq_QQ.utf8", true},
+        {"any case", "qq_QQ.Utf-8", true},
+        {"with a modifier", "qq_QQ.UTF-8@euro", true},
+        {"the codeset alone", {"LC_CTYPE=UTF-8"}, true},
+        {"LANG alone", {"LANG=qq_QQ.UTF-8"}, true},
+        {"LC_CTYPE before LANG", {"LC_CTYPE=qq_QQ.UTF-8", "LANG=qq_QQ.ISO-8859-1"}, true},
+        {"an empty LC_ALL is passed over", {"LC_ALL=", "LC_CTYPE=qq_QQ.utf8"}, true},
+        {"LC_ALL before LC_CTYPE", {"LC_ALL=qq_QQ.ISO-8859-1", "LC_CTYPE=qq_QQ.UTF-8"}, false},
+        {"another codeset", "qq_QQ.EUC-JP", false},
+        {"no codeset", "qq_QQ", false},
+        {"UTF-8 only in the modifier", "qq_QQ@UTF-8", false},
+        {"UTF-8 in the territory", "qq_UTF-8", false},
+        {"UTF-16", "qq_QQ.UTF-16", false},
+        // An installed locale says for itself: C is not UTF-8, whatever LANG is.
+        {"installed C beside a UTF-8 LANG", {"LC_ALL=C", "LANG=qq_QQ.UTF-8"}, false},
+        {"nothing set", {}, false},
+    };
+    for (const auto& c : cases) {
+        const auto shown = runAtTerminal(args, {.output = true}, c.locale);
+        EXPECT_EQ(shown.status, 0) << c.name;
+        EXPECT_EQ(shown.terminal, c.utf8 ? fromSjis(piped.out) : piped.out) << c.name;
+        // A pipe beside the terminal keeps the exact bytes all the same.
+        const auto beside = runAtTerminal(args, {.error = true}, c.locale);
+        EXPECT_EQ(beside.out, piped.out) << c.name;
+    }
+}
+
 TEST_F(Terminal, UsersBytesComeBackAsTyped) {
     // "あ" typed in UTF-8, in the middle of the pattern: the caret stays
     // under it and the bytes stay UTF-8 either way.
@@ -281,6 +327,7 @@ TEST_F(Terminal, PromptsOnlyAPersonAtATerminal) {
         {"errors piped", args, {.input = true, .output = true}},
         {"pattern given", {"-m", "1", "-b", "0", "AAB"}, {.input = true, .output = true, .error = true}},
         {"help", {"-h"}, {.input = true, .output = true, .error = true}},
+        {"version", {"--version"}, {.input = true, .output = true, .error = true}},
     };
     for (const auto& c : silent) {
         const auto r = runAtTerminal(c.args, c.streams, kUtf8Locale, "AAB\n");

@@ -7,7 +7,7 @@
 # Wine gives the program a console of its own, so it must prompt, show the
 # report as Japanese through the console's wide-character interface, and
 # wait for Enter before it ends.
-# Needs the release build's test binary (cmake --workflow --preset test).
+# Needs the tests' build (cmake --workflow --preset test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ wineserver=$(dirname "$wine")/wineserver
 command -v "$wineserver" >/dev/null || wineserver=wineserver
 
 cmake --workflow --preset windows
-suites=(build/release/tests/skirmcast_e2e_tests build/release/tests/skirmcast_reference_tests)
+suites=(build/test/tests/skirmcast_e2e_tests build/test/tests/skirmcast_reference_tests)
 for suite in "${suites[@]}"; do
   [ -x "$suite" ] || { echo "windows_e2e.sh: build the tests first (cmake --workflow --preset test)" >&2; exit 1; }
 done
@@ -112,7 +112,7 @@ fi
 LC_ALL=C.UTF-8 LANG=C.UTF-8 timeout 300 script -qfec "$wine cmd /c 'build\windows\skirmcast.exe' -m 400 -a aab" \
   /dev/null </dev/null >"$console/screen" 2>&1 ||
   { echo "windows_e2e.sh: a long report to the console did not end" >&2; exit 1; }
-build/release/skirmcast -m 400 -a aab | iconv -f CP932 -t UTF-8 | tr -d ' ' >"$console/expected"
+build/test/skirmcast -m 400 -a aab | iconv -f CP932 -t UTF-8 | tr -d ' ' >"$console/expected"
 [ "$(wc -c <"$console/expected")" -gt 100000 ] || { echo "windows_e2e.sh: the long report is too short" >&2; exit 1; }
 screen | tr -d '\r ' | cmp - "$console/expected" >/dev/null ||
   { echo "windows_e2e.sh: a long report reached the console changed" >&2; exit 1; }

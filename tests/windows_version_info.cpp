@@ -4,8 +4,10 @@
 // lines it prints with the project's version and the page's icon.
 //   windows_version_info PROGRAM.exe
 // prints "Name=value" for each version string, "FileVersion#=a.b.c.d" from
-// the fixed part, and "Icon=WIDTHxHEIGHT BYTES" for the first icon group's
-// best image; exits 1 when anything is missing.
+// the fixed part, and for each size Explorer shows (16, 32, 48 and 256
+// pixels) "Icon SIZE=WIDTHxHEIGHT BYTES": the image of the first icon group
+// that Windows picks for that size, as it decodes it; exits 1 when
+// anything is missing.
 #include <windows.h>
 
 #include <cstdio>
@@ -91,29 +93,35 @@ bool printIcon(const wchar_t* path) {
         FreeLibrary(module);
         return false;
     }
-    // The image Windows picks for the largest view, decoded as Windows does.
-    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, 256, 256, LR_DEFAULTCOLOR);
-    HRSRC imageInfo = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3) /* RT_ICON */);
-    auto* image = imageInfo != nullptr ? static_cast<BYTE*>(LockResource(LoadResource(module, imageInfo))) : nullptr;
-    const DWORD bytes = imageInfo != nullptr ? SizeofResource(module, imageInfo) : 0;
-    HICON icon = image != nullptr ? CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR)
-                                  : nullptr;
-    ICONINFO iconInfo{};
-    BITMAP bitmap{};
-    const bool decoded = icon != nullptr && GetIconInfo(icon, &iconInfo) &&
-                         GetObjectW(iconInfo.hbmColor, sizeof bitmap, &bitmap) == sizeof bitmap;
-    if (decoded) {
-        std::printf("Icon=%ldx%ld %lu\n", bitmap.bmWidth, bitmap.bmHeight, bytes);
-        DeleteObject(iconInfo.hbmColor);
-        DeleteObject(iconInfo.hbmMask);
-    } else {
-        std::fprintf(stderr, "the icon does not decode\n");
-    }
-    if (icon != nullptr) {
-        DestroyIcon(icon);
+    // The image Windows picks for each view, decoded at its own size.
+    bool complete = true;
+    for (const int size : {16, 32, 48, 256}) {
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        HRSRC imageInfo = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3) /* RT_ICON */);
+        auto* image =
+            imageInfo != nullptr ? static_cast<BYTE*>(LockResource(LoadResource(module, imageInfo))) : nullptr;
+        const DWORD bytes = imageInfo != nullptr ? SizeofResource(module, imageInfo) : 0;
+        HICON icon = image != nullptr
+                         ? CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR)
+                         : nullptr;
+        ICONINFO iconInfo{};
+        BITMAP bitmap{};
+        const bool decoded = icon != nullptr && GetIconInfo(icon, &iconInfo) &&
+                             GetObjectW(iconInfo.hbmColor, sizeof bitmap, &bitmap) == sizeof bitmap;
+        if (decoded) {
+            std::printf("Icon %d=%ldx%ld %lu\n", size, bitmap.bmWidth, bitmap.bmHeight, bytes);
+            DeleteObject(iconInfo.hbmColor);
+            DeleteObject(iconInfo.hbmMask);
+        } else {
+            std::fprintf(stderr, "the icon for %d pixels does not decode\n", size);
+            complete = false;
+        }
+        if (icon != nullptr) {
+            DestroyIcon(icon);
+        }
     }
     FreeLibrary(module);
-    return decoded;
+    return complete;
 }
 
 }  // namespace

@@ -66,6 +66,13 @@ std::optional<std::int32_t> parseNumber(std::string_view text) {
 void scanCommandLine(int argc, const char* const* argv, Settings& settings, char* patternText) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        // The one word that is not an option cluster. None of its letters is
+        // an option letter, so taken as a cluster it would do nothing; every
+        // other spelling (-version, --versions) still is one.
+        if (std::strcmp(arg, kVersionArgument) == 0) {
+            settings.showVersion = true;
+            continue;
+        }
         if (arg[0] == '-' && arg[1] != '\0') {
             for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
                 char option = lower(*letter);

@@ -17,6 +17,9 @@ namespace skirmcast {
 // the empty text is accepted as 0 and any other digit-free text is not.
 std::optional<std::int32_t> parseNumber(std::string_view text);
 
+// The whole argument that asks for the program's name and version.
+inline constexpr const char* kVersionArgument = "--version";
+
 // Fills settings and copies the first non-empty pattern argument, cut to
 // kMaxPatternLength bytes, into patternText (capacity kMaxPatternLength + 1,
 // holding the empty string). argv[0] is the invocation name and is skipped.

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #endif
 
 #include <string_view>
 
+#include "app/whole_characters.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {
@@ -25,6 +27,45 @@ bool isInteractive(int fd) {
 
 namespace {
 
+// The name setlocale(LC_CTYPE, "") would have taken: the first of these
+// that is set and not empty.
+const char* localeName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
+    if (text.size() != lowerCase.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lowerCase[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A locale name is language_TERRITORY.codeset@modifier, or the codeset
+// alone (LC_CTYPE=UTF-8, as some systems set it).
+bool localeNameSaysUtf8(const char* name) {
+    if (name == nullptr) {
+        return false;
+    }
+    std::string_view codeset(name);
+    codeset = codeset.substr(0, codeset.find('@'));
+    if (const auto dot = codeset.rfind('.'); dot != std::string_view::npos) {
+        codeset.remove_prefix(dot + 1);
+    }
+    return equalsIgnoringCase(codeset, "utf-8") || equalsIgnoringCase(codeset, "utf8");
+}
+
 // The user's locale is consulted for its character set only, and the program
 // goes back to the "C" locale at once: nothing else in it may read bytes
 // differently from one locale to the next.
@@ -33,6 +74,11 @@ bool localeIsUtf8() {
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
         utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    } else {
+        // The locale is not installed here (common over ssh, where the
+        // client's LANG=en_US.UTF-8 arrives on a system without it), but the
+        // terminal it names still shows UTF-8.
+        utf8 = localeNameSaysUtf8(localeName());
     }
     std::setlocale(LC_CTYPE, "C");
     return utf8;
@@ -57,35 +103,9 @@ bool isConsole(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The longest run of whole characters at the start of bytes: a batch from
-// the writer may end inside one, and its rest comes with the next batch.
-std::size_t wholeCharacters(unsigned codePage, const char* data, std::size_t size) {
-    if (codePage == CP_UTF8) {
-        std::size_t end = size;
-        // Back over at most three continuation bytes to a lead byte, and keep
-        // the sequence only if it is all there.
-        std::size_t back = 0;
-        while (back < 3 && back < size && (static_cast<unsigned char>(data[size - 1 - back]) & 0xC0) == 0x80) {
-            ++back;
-        }
-        if (back < size) {
-            const auto lead = static_cast<unsigned char>(data[size - 1 - back]);
-            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (length > back + 1) {
-                end = size - 1 - back;
-            }
-        }
-        return end;
-    }
-    std::size_t i = 0;
-    while (i < size) {
-        const std::size_t length = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(data[i])) ? 2 : 1;
-        if (i + length > size) {
-            break;
-        }
-        i += length;
-    }
-    return i;
+// Asked for the lead bytes of a double-byte code page other than 932.
+bool isLeadByteIn(unsigned codePage, unsigned char byte) {
+    return IsDBCSLeadByteEx(codePage, byte) != 0;
 }
 
 }  // namespace
@@ -105,7 +125,7 @@ void ConsoleSink::userBytesFromConsoleInput() {
 }
 
 bool ConsoleSink::write(const char* data, std::size_t size) {
-    return writeIn(CP_UTF8, pendingText_, data, size, false);
+    return writeIn(kUtf8CodePage, pendingText_, data, size, false);
 }
 
 bool ConsoleSink::writeUserBytes(const char* data, std::size_t size) {
@@ -114,7 +134,7 @@ bool ConsoleSink::writeUserBytes(const char* data, std::size_t size) {
 
 bool ConsoleSink::sync() {
     // A character cut short for good is shown as what it is, not dropped.
-    bool ok = writeIn(CP_UTF8, pendingText_, nullptr, 0, true);
+    bool ok = writeIn(kUtf8CodePage, pendingText_, nullptr, 0, true);
     return writeIn(userCodePage_, pendingUser_, nullptr, 0, true) && ok;
 }
 
@@ -122,27 +142,41 @@ bool ConsoleSink::writeIn(unsigned codePage, std::string& pending, const char* d
     if (size != 0) {
         pending.append(data, size);
     }
-    const std::size_t whole = all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size());
+    const std::size_t whole =
+        all ? pending.size() : wholeCharacters(codePage, pending.data(), pending.size(), isLeadByteIn);
     bool ok = true;
     // In slices: a console takes only so much in one call.
     constexpr std::size_t kSlice = 4096;
     wchar_t wide[kSlice * 2];
     for (std::size_t at = 0; at < whole;) {
         std::size_t n = whole - at < kSlice ? whole - at : kSlice;
-        n = n == whole - at ? n : wholeCharacters(codePage, pending.data() + at, n);
+        n = n == whole - at ? n : wholeCharacters(codePage, pending.data() + at, n, isLeadByteIn);
         if (n == 0) {
             n = whole - at < kSlice ? whole - at : kSlice;
         }
         const int count = MultiByteToWideChar(codePage, 0, pending.data() + at, static_cast<int>(n), wide,
                                               static_cast<int>(sizeof wide / sizeof wide[0]));
-        DWORD written = 0;
-        if (count <= 0 || !WriteConsoleW(handle_, wide, static_cast<DWORD>(count), &written, nullptr)) {
+        if (count <= 0 || !writeAll(wide, static_cast<DWORD>(count))) {
             ok = false;
         }
         at += n;
     }
     pending.erase(0, whole);
     return ok;
+}
+
+// A console may take fewer characters than it was given; the rest is
+// written again, and a write that takes none has failed.
+bool ConsoleSink::writeAll(const wchar_t* wide, unsigned long count) {
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(handle_, wide, count, &written, nullptr) || written == 0 || written > count) {
+            return false;
+        }
+        wide += written;
+        count -= written;
+    }
+    return true;
 }
 
 bool hasConsoleOfItsOwn() {

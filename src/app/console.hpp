@@ -37,35 +37,11 @@ public:
 
 private:
     bool writeIn(unsigned codePage, std::string& pending, const char* data, std::size_t size, bool all);
+    bool writeAll(const wchar_t* wide, unsigned long count);  // count: a DWORD
     void* handle_;
     unsigned userCodePage_;
     std::string pendingText_;
     std::string pendingUser_;
-};
-
-// A source that tells a ConsoleSink when the user's bytes come from the
-// console's input rather than the command line.
-class ConsoleInputSource final : public ByteSource {
-public:
-    ConsoleInputSource(ByteSource& source, ConsoleSink* error) : source_(source), error_(error) {}
-    int get() override {
-        noteRead();
-        return source_.get();
-    }
-    int peek() override {
-        noteRead();
-        return source_.peek();
-    }
-
-private:
-    void noteRead() {
-        if (error_ != nullptr) {
-            error_->userBytesFromConsoleInput();
-            error_ = nullptr;
-        }
-    }
-    ByteSource& source_;
-    ConsoleSink* error_;
 };
 
 // Started from Explorer: the console window was made for this process alone

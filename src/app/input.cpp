@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kCtrlZ = 0x1A;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -23,6 +24,10 @@ int FileSource::peek() {
 
 void readPatternLine(ByteSource& source, char* text) {
     std::size_t length = 0;
+    // Notepad starts a file saved as UTF-8 with a byte-order mark. It is no
+    // part of the record: kept, it would be reported as a malformed pattern
+    // with the caret under the first letter, which is not at fault.
+    bool atStart = true;
     while (length < kMaxInputLine) {
         int c = source.get();
         if (c == kEnd || c == kCtrlZ) {
@@ -34,6 +39,12 @@ void readPatternLine(ByteSource& source, char* text) {
         text[length++] = static_cast<char>(c);
         if (c == '\n') {
             break;
+        }
+        if (atStart && length == kByteOrderMark.size()) {
+            atStart = false;
+            if (std::string_view(text, length) == kByteOrderMark) {
+                length = 0;
+            }
         }
     }
     text[length] = '\0';

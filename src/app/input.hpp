@@ -41,11 +41,40 @@ private:
     std::size_t at_ = 0;
 };
 
+// A source that does one thing just before its first byte is read, and
+// nothing if it is never read: asking a person at a terminal for the line,
+// or telling a console that the user's bytes now come from its input.
+template <typename Action>
+class OnFirstRead final : public ByteSource {
+public:
+    OnFirstRead(ByteSource& source, Action action) : source_(source), action_(action) {}
+    int get() override {
+        first();
+        return source_.get();
+    }
+    int peek() override {
+        first();
+        return source_.peek();
+    }
+
+private:
+    void first() {
+        if (!done_) {
+            done_ = true;
+            action_();
+        }
+    }
+    ByteSource& source_;
+    Action action_;
+    bool done_ = false;
+};
+
 inline constexpr std::size_t kMaxInputLine = 65535;
 
 // Reads one line into text (capacity kMaxInputLine + 1) and terminates it:
-// CR LF reads as LF, 0x1A ends the input, at most kMaxInputLine bytes are
-// taken; the text then ends at its first NUL and loses one final LF.
+// a UTF-8 byte-order mark at its very start is skipped, CR LF reads as LF,
+// 0x1A ends the input, at most kMaxInputLine bytes after the mark are taken;
+// the text then ends at its first NUL and loses one final LF.
 void readPatternLine(ByteSource& source, char* text);
 
 }  // namespace skirmcast

@@ -42,9 +42,12 @@ int main(int argc, char** argv) {
     if (skirmcast::isInteractive(kError)) {
         error = &errorConsole.emplace(kError);
     }
-    std::optional<skirmcast::ConsoleInputSource> consoleInput;
+    // A pattern typed into the console comes in the console's input code
+    // page, not the system's code page of the command line.
+    const auto typedAtTheConsole = [&errorConsole] { errorConsole->userBytesFromConsoleInput(); };
+    std::optional<skirmcast::OnFirstRead<decltype(typedAtTheConsole)>> consoleInput;
     if (errorConsole && skirmcast::isInteractive(kInput)) {
-        source = &consoleInput.emplace(input, &*errorConsole);
+        source = &consoleInput.emplace(input, typedAtTheConsole);
     }
 #endif
     skirmcast::RunEnvironment environment{*source, *output, *error, kLineEnds};

@@ -18,34 +18,6 @@ void defaultRelease(void* block) {
     std::free(block);
 }
 
-// A terminal's user is told what to type before the program waits for it;
-// the prompt goes out only if the line is read at all (not for help, not
-// when the command line held the pattern).
-class PromptingSource final : public ByteSource {
-public:
-    PromptingSource(ByteSource& source, Writer& prompt) : source_(source), prompt_(prompt) {}
-    int get() override {
-        ask();
-        return source_.get();
-    }
-    int peek() override {
-        ask();
-        return source_.peek();
-    }
-
-private:
-    void ask() {
-        if (!asked_) {
-            asked_ = true;
-            prompt_.put(text::kPatternPrompt);
-            prompt_.flush();
-        }
-    }
-    ByteSource& source_;
-    Writer& prompt_;
-    bool asked_ = false;
-};
-
 // Standard error carries a line or three: a small buffer on the stack does,
 // and it is there even when the storage could not be had.
 constexpr std::size_t kErrorBufferSize = 256;
@@ -74,7 +46,7 @@ void writeHelp(Writer& out, std::string_view invocationName) {
 PreparedRun prepareRun(int argc, const char* const* argv, ByteSource& input, WorkingStorage& storage) {
     PreparedRun run;
     scanCommandLine(argc, argv, run.settings, storage.patternText);
-    if (run.settings.showHelp) {
+    if (run.settings.showHelp || run.settings.showVersion) {
         return run;
     }
     if (storage.patternText[0] == '\0') {
@@ -108,11 +80,19 @@ int runProgram(int argc, const char* const* argv, RunEnvironment& environment) {
     Writer out(environment.output, environment.lineEnds, storage.scratch->output, sizeof storage.scratch->output,
                environment.outputForm);
 
-    PromptingSource prompting(environment.input, err);
+    // A terminal's user is told what to type before the program waits for
+    // it; the prompt goes out only if the line is read at all (not for help,
+    // not when the command line held the pattern).
+    OnFirstRead prompting(environment.input, [&err] {
+        err.put(text::kPatternPrompt);
+        err.flush();
+    });
     ByteSource& input = environment.promptForPattern ? static_cast<ByteSource&>(prompting) : environment.input;
     const PreparedRun run = prepareRun(argc, argv, input, storage);
     int status = kExitSuccess;
-    if (run.settings.showHelp) {
+    if (run.settings.showVersion) {
+        out.put(text::kVersionLine);
+    } else if (run.settings.showHelp) {
         writeHelp(out, name);
     } else if (!run.pattern) {
         writePatternDiagnostic(err, name, run.patternText, run.error);

@@ -42,12 +42,12 @@ void writeHelp(Writer& out, std::string_view invocationName);
 struct PreparedRun {
     Settings settings;
     std::string_view patternText;             // in the storage's pattern text
-    std::optional<EncounterPattern> pattern;  // empty for help or a malformed text
+    std::optional<EncounterPattern> pattern;  // empty for help, the version or a malformed text
     PatternError error;                       // where the malformed text went wrong
 };
 
-// Storage must be freshly acquired (zeroed). Input is not read when help is
-// asked for.
+// Storage must be freshly acquired (zeroed). Input is not read when help or
+// the version is asked for.
 PreparedRun prepareRun(int argc, const char* const* argv, ByteSource& input, WorkingStorage& storage);
 
 PredictionBuffers predictionBuffers(const WorkingStorage& storage);

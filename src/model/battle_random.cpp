@@ -44,9 +44,9 @@ constexpr PositionSet makeFixedPairSet() {
 
 // Six bits from position p of a set, wrapping at the end of the ring.
 std::uint32_t sixBitsAt(const PositionSet& set, std::int32_t p) {
-    const auto at = static_cast<std::uint32_t>(p) & 0xFFFF;
+    const auto at = static_cast<std::uint32_t>(reducedPosition(p));
     const std::uint64_t low = set.words[at >> 6] >> (at & 63);
-    const std::uint64_t high = (at & 63) > 58 ? set.words[((at >> 6) + 1) & 1023] << (64 - (at & 63)) : 0;
+    const std::uint64_t high = (at & 63) > 58 ? set.words[((at >> 6) + 1) & (PositionSet::kWords - 1)] << (64 - (at & 63)) : 0;
     return static_cast<std::uint32_t>((low | high) & 0x3F);
 }
 

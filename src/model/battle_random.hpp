@@ -1,20 +1,15 @@
-// The game's battle random sequence: 65536 positions, each with a draw value,
-// and the enemy formations a draw value selects.
-//
-// Positions are signed 32-bit and may run past 65535 (a current position is
-// the initial one plus the number of observed battles); the sequence repeats
-// every 65536 positions, so a position is reduced only to index a table or to
-// be shown.
+// The game's battle random sequence: 65536 positions (model/position.hpp),
+// each with a draw value, and the enemy formations a draw value selects.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "model/position.hpp"
 #include "model/position_set.hpp"
 
 namespace skirmcast {
 
-inline constexpr std::int32_t kSequenceLength = 65536;
 inline constexpr std::int32_t kPairWindow = 6;  // battles in a fixed-pair stretch
 inline constexpr std::int32_t kNormalFormations = 4;  // A to D
 inline constexpr std::int32_t kFixedFormations = 2;   // A and B (the two-enemy one)

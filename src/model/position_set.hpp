@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/position.hpp"
+
 namespace skirmcast {
 
 // The number of set bits. Written out rather than std::popcount, which
@@ -22,19 +24,19 @@ constexpr std::int32_t countTrailingZeros(std::uint64_t x) {
 
 // A set of positions 0..65535 (a position is taken modulo 65536), one bit each.
 struct PositionSet {
-    static constexpr std::int32_t kWords = 65536 / 64;
+    static constexpr std::int32_t kWords = kSequenceLength / 64;
     std::array<std::uint64_t, kWords> words{};
 
     constexpr bool contains(std::int32_t position) const {
-        const auto p = static_cast<std::uint32_t>(position) & 0xFFFF;
+        const auto p = static_cast<std::uint32_t>(reducedPosition(position));
         return (words[p >> 6] >> (p & 63)) & 1;
     }
     constexpr void insert(std::int32_t position) {
-        const auto p = static_cast<std::uint32_t>(position) & 0xFFFF;
+        const auto p = static_cast<std::uint32_t>(reducedPosition(position));
         words[p >> 6] |= std::uint64_t{1} << (p & 63);
     }
     constexpr void erase(std::int32_t position) {
-        const auto p = static_cast<std::uint32_t>(position) & 0xFFFF;
+        const auto p = static_cast<std::uint32_t>(reducedPosition(position));
         words[p >> 6] &= ~(std::uint64_t{1} << (p & 63));
     }
     constexpr std::int32_t count() const {

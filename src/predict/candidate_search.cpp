@@ -1,4 +1,6 @@
-#include "predict/prediction.hpp"
+#include "predict/candidate_search.hpp"
+
+#include "model/battle_random.hpp"
 
 namespace skirmcast {
 
@@ -45,15 +47,6 @@ std::int32_t restrict(PositionSet& found, std::int32_t mask, std::int32_t offset
 }
 
 }  // namespace
-
-bool matchesAt(const EncounterPattern& pattern, std::int32_t initial) {
-    for (std::int32_t j = 0; j < pattern.size; ++j) {
-        if (!admits(pattern.slots[j], normalFormation(drawValue(initial + j)))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void findCandidates(const EncounterPattern& pattern, PositionSet& found) {
     found.words.fill(0);

@@ -18,9 +18,11 @@
 // row is a sum of 256 entries: about 2^24 additions per formation for all
 // 65536 rows, whatever the number of candidates. Two formations share each
 // addition, packed in the halves of one 32-bit word.
+#include "predict/formation_tally.hpp"
+
 #include <algorithm>
 
-#include "predict/prediction.hpp"
+#include "model/battle_random.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {
@@ -29,9 +31,9 @@ namespace {
 
 constexpr std::int32_t kInverse23 = 167;  // 23 * 167 = 15 * 256 + 1
 
-// Below this many tallies (candidates x rows) the literal loop is cheaper
-// than building the correlation tables.
-constexpr std::int64_t kLiteralBudget = std::int64_t{1} << 20;
+// Below this many steps of work, going candidate by candidate or set by set
+// is cheaper than building the correlation tables.
+constexpr std::int64_t kSmallWork = std::int64_t{1} << 20;
 
 bool bitAt(const Bits256& bits, std::int32_t i) {
     return (bits[static_cast<std::size_t>(i >> 6)] >> (i & 63)) & 1;
@@ -75,9 +77,21 @@ void buildShiftedIndicator(CountedFormation formation, std::array<Bits256, 256>&
     }
 }
 
-// Two formations' column counts packed in one entry, the first in the low
-// 16 bits: r[l * 256 + s] = R_l[s] | R'_l[s] << 16. Each count is at most
-// 256, so one addition sums both, and up to 255 of them stay apart.
+// Two counts packed in the halves of one 32-bit entry, the first in the low
+// half: one addition sums both, as long as neither half reaches 65536.
+constexpr unsigned kHalfBits = 16;
+
+constexpr std::uint32_t lowHalf(std::uint32_t packed) {
+    return packed & ((std::uint32_t{1} << kHalfBits) - 1);
+}
+
+constexpr std::uint32_t highHalf(std::uint32_t packed) {
+    return packed >> kHalfBits;
+}
+
+// Two formations' column counts packed in one entry: r[l * 256 + s] =
+// R_l[s] | R'_l[s] << 16. Each count is at most 256, so up to 255 of them
+// stay apart.
 void buildPackedCounts(CountedFormation low, CountedFormation high, CorrelationScratch& scratch,
                        std::int32_t* r) {
     const auto& columns = scratch.columns;
@@ -91,7 +105,7 @@ void buildPackedCounts(CountedFormation low, CountedFormation high, CorrelationS
     };
     for (std::size_t l = 0; l < 256; ++l) {
         for (std::size_t s = 0; s < 256; ++s) {
-            r[l * 256 + s] = common(columns[l], lowShifted[s]) | common(columns[l], highShifted[s]) << 16;
+            r[l * 256 + s] = common(columns[l], lowShifted[s]) | common(columns[l], highShifted[s]) << kHalfBits;
         }
     }
 }
@@ -135,10 +149,10 @@ void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB,
                 }
             }
             for (std::size_t a = 0; a < aEnd; ++a) {
-                totals[kNormalA][a] += static_cast<std::int32_t>(accAB[a] & 0xFFFF);
-                totals[kNormalB][a] += static_cast<std::int32_t>(accAB[a] >> 16);
-                totals[kNormalC][a] += static_cast<std::int32_t>(accCF[a] & 0xFFFF);
-                totals[kFixedB][a] += static_cast<std::int32_t>(accCF[a] >> 16);
+                totals[kNormalA][a] += static_cast<std::int32_t>(lowHalf(accAB[a]));
+                totals[kNormalB][a] += static_cast<std::int32_t>(highHalf(accAB[a]));
+                totals[kNormalC][a] += static_cast<std::int32_t>(lowHalf(accCF[a]));
+                totals[kFixedB][a] += static_cast<std::int32_t>(highHalf(accCF[a]));
             }
         }
         for (std::size_t a = 0; a < aEnd; ++a) {
@@ -150,6 +164,23 @@ void writeRows(std::int32_t* normal, std::int32_t rows, const std::int32_t* rAB,
     }
 }
 
+// Each candidate's next battles counted one by one: for a handful of
+// candidates.
+void tallyOneByOne(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
+    std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
+    std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
+    initials.forEach([&](std::int32_t initial) {
+        std::int32_t* normal = tally.normal;
+        std::int32_t* fixed = tally.fixed;
+        const std::int32_t current = initial + offset;
+        for (std::int32_t t = 0; t < tally.rows; ++t, normal += kNormalFormations, fixed += kFixedFormations) {
+            const std::int32_t value = drawValue(current + t);
+            ++normal[normalFormation(value)];
+            ++fixed[fixedFormation(value)];
+        }
+    });
+}
+
 }  // namespace
 
 void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
@@ -159,7 +190,7 @@ void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std:
     auto& columns = scratch.columns;
     columns.fill(Bits256{});
     initials.forEach([&](std::int32_t initial) {
-        const std::int32_t current = (initial + offset) & 0xFFFF;
+        const std::int32_t current = reducedPosition(initial + offset);
         setBit(columns[static_cast<std::size_t>(current & 0xFF)], current >> 8);
     });
 
@@ -183,14 +214,6 @@ void tallyByCorrelation(FormationTally& tally, const PositionSet& initials, std:
     // Rows past tally.rows keep scratch values; nothing reads them.
 }
 
-void tallyLiteral(FormationTally& tally, std::int32_t current) {
-    for (std::int32_t t = 0; t < tally.rows; ++t) {
-        const std::int32_t value = drawValue(current + t);
-        ++tally.normal[t * 4 + normalFormation(value)];
-        ++tally.fixed[t * 2 + fixedFormation(value)];
-    }
-}
-
 void tallyBySets(FormationTally& tally, const PositionSet& initials, std::int32_t offset) {
     const std::int32_t count = initials.count();
     for (std::int32_t t = 0; t < tally.rows; ++t) {
@@ -211,14 +234,11 @@ void tallyCandidates(FormationTally& tally, const PositionSet& initials, std::in
     const std::int32_t count = initials.count();
     // Work in steps of about the same cost: one candidate's battle, or one
     // word of 64 candidates against one formation's set.
-    const std::int64_t literalWork = std::int64_t{count} * tally.rows;
+    const std::int64_t oneByOneWork = std::int64_t{count} * tally.rows;
     const std::int64_t setsWork = std::int64_t{tally.rows} * 4 * std::min(count, PositionSet::kWords);
-    if (literalWork <= setsWork && literalWork <= kLiteralBudget) {
-        // The literal loop adds into the rows; the other two write them.
-        std::fill_n(tally.normal, std::int64_t{tally.rows} * kNormalFormations, 0);
-        std::fill_n(tally.fixed, std::int64_t{tally.rows} * kFixedFormations, 0);
-        initials.forEach([&](std::int32_t initial) { tallyLiteral(tally, initial + offset); });
-    } else if (setsWork <= kLiteralBudget) {
+    if (oneByOneWork <= setsWork && oneByOneWork <= kSmallWork) {
+        tallyOneByOne(tally, initials, offset);
+    } else if (setsWork <= kSmallWork) {
         tallyBySets(tally, initials, offset);
     } else {
         tallyByCorrelation(tally, initials, offset);

@@ -1,9 +1,12 @@
 // The glance sums up all candidates at once: it answers every tap, so it
 // must stay within a small part of a frame even with 65536 candidates.
-#include <limits>
-#include <vector>
+#include "predict/glance.hpp"
 
-#include "predict/prediction.hpp"
+#include <algorithm>
+#include <limits>
+
+#include "predict/candidate_search.hpp"
+#include "predict/pair_forecast.hpp"
 
 namespace skirmcast {
 
@@ -67,7 +70,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         found.forEach([&](std::int32_t initial) {
             glance.sole = true;
             glance.soleInitial = initial;
-            glance.soleCurrent = (initial + slotCount) & 0xFFFF;
+            glance.soleCurrent = reducedPosition(initial + slotCount);
         });
     }
 
@@ -127,7 +130,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
             GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
             fillDistances(scratch, stretch.pairs);
             found.forEach([&](std::int32_t initial) {
-                add(stretch, scratch.distances[static_cast<std::size_t>((initial + slotCount) & 0xFFFF)],
+                add(stretch, scratch.distances[static_cast<std::size_t>(reducedPosition(initial + slotCount))],
                     scratch.distances[static_cast<std::size_t>(initial)]);
             });
         }
@@ -140,69 +143,6 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         }
     }
     glance.agree = agree;
-    return glance;
-}
-
-Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options) {
-    std::vector<std::int32_t> table(kSequenceLength);
-    buildPairCountTable(table.data());
-    std::vector<Candidate> candidates;
-    for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        if (matchesAt(pattern, i)) {
-            candidates.push_back({i, i + pattern.size});
-        }
-    }
-
-    Glance glance;
-    glance.count = static_cast<std::int32_t>(candidates.size());
-    glance.pairFrom = glancePairFrom(options);
-    if (candidates.empty()) {
-        return glance;
-    }
-    if (candidates.size() == 1) {
-        glance.sole = true;
-        glance.soleInitial = candidates[0].initial;
-        glance.soleCurrent = candidates[0].current % kSequenceLength;
-    }
-    glance.agree = true;
-
-    glance.battles = glanceBattles(options);
-    for (std::int32_t t = 0; t < glance.battles; ++t) {
-        const auto at = static_cast<std::size_t>(t);
-        glance.letters[at] = normalFormation(drawValue(candidates[0].current + t));
-        for (const Candidate& candidate : candidates) {
-            const std::int32_t formation = normalFormation(drawValue(candidate.current + t));
-            ++glance.next[at][static_cast<std::size_t>(formation)];
-            if (formation != glance.letters[at]) {
-                glance.letters[at] = -1;
-                glance.agree = false;
-            }
-        }
-    }
-
-    glance.stretchCount = kPairWindow + 1 - glance.pairFrom;
-    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
-        GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
-        stretch.pairs = glance.pairFrom + s;
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            const std::int32_t ahead = pairDistanceLiteral(table.data(), candidates[k].current, stretch.pairs);
-            const std::int32_t afterWipe = pairDistanceLiteral(table.data(), candidates[k].initial, stretch.pairs);
-            if (k == 0) {
-                stretch.ahead = {ahead, ahead};
-            }
-            stretch.ahead = {std::min(stretch.ahead.min, ahead), std::max(stretch.ahead.max, ahead)};
-            if (afterWipe < ahead) {
-                if (stretch.wipeSooner == 0) {
-                    stretch.afterWipe = {afterWipe, afterWipe};
-                }
-                stretch.afterWipe = {std::min(stretch.afterWipe.min, afterWipe), std::max(stretch.afterWipe.max, afterWipe)};
-                ++stretch.wipeSooner;
-            }
-        }
-        if (stretch.ahead.min != stretch.ahead.max) {
-            glance.agree = false;
-        }
-    }
     return glance;
 }
 

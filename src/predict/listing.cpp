@@ -1,4 +1,7 @@
-#include "predict/prediction.hpp"
+#include "predict/listing.hpp"
+
+#include <algorithm>
+
 #include "text/messages.hpp"
 
 namespace skirmcast {
@@ -16,11 +19,30 @@ std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candi
     return candidates > 0 && options.forecastBattles > 0 ? options.forecastBattles : 0;
 }
 
+CandidateListing::CandidateListing(const PredictionOptions& options, std::int32_t slotCount,
+                                   std::int32_t* pairCountTable)
+    : options_(options), slotCount_(slotCount), forecaster_(pairCountTable, options.pairMinimum) {}
+
+void CandidateListing::walk(const PositionSet& found, std::int32_t first, std::int32_t count, Visitor visit) {
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + count, options_.listLimit);
+    if (first < 0 || first >= end) {
+        return;
+    }
+    std::int32_t index = 0;
+    found.forEach([&](std::int32_t initial) {
+        const std::int32_t at = index++;
+        if (at >= first && at < end) {
+            fill(at + 1, initial);
+            visit.call(visit.target, listed_);
+        }
+    });
+}
+
 void CandidateListing::fill(std::int32_t number, std::int32_t initial) {
     const Candidate candidate{initial, initial + slotCount_};
     listed_.number = number;
-    listed_.initial = candidate.initial & 0xFFFF;
-    listed_.current = candidate.current & 0xFFFF;
+    listed_.initial = reducedPosition(candidate.initial);
+    listed_.current = reducedPosition(candidate.current);
     listed_.forecast = options_.showPairForecast;
     if (listed_.forecast) {
         forecaster_.forecast(candidate, listed_);

@@ -1,16 +1,8 @@
-#include "predict/prediction.hpp"
+#include "predict/pair_forecast.hpp"
+
 #include "text/messages.hpp"
 
 namespace skirmcast {
-
-std::int32_t pairDistanceLiteral(const std::int32_t* pairCountTable, std::int32_t from, std::int32_t count) {
-    for (std::int32_t k = 0; k < kSequenceLength; ++k) {
-        if (pairCountTable[(from + k) & 0xFFFF] == count) {
-            return k;
-        }
-    }
-    return 0;
-}
 
 std::int32_t PairForecaster::distance(Cursor& cursor, std::int32_t from, std::int32_t count) {
     // The position found for an earlier, smaller `from` is still the first
@@ -64,7 +56,8 @@ void writePairLetters(Writer& out, std::int32_t bits) {
 }
 
 std::int32_t PairForecaster::countAt(std::int64_t position) const {
-    return built_ ? table_[position & 0xFFFF] : pairCount(static_cast<std::int32_t>(position & 0xFFFF));
+    const std::int32_t reduced = reducedPosition(position);
+    return built_ ? table_[reduced] : pairCount(reduced);
 }
 
 PairForecaster::Distances PairForecaster::distancesFor(const Candidate& candidate, std::int32_t count) {
@@ -77,7 +70,7 @@ namespace {
 
 ShownStretch shownStretch(std::int32_t from, std::int32_t distance) {
     const std::int32_t position = from + distance;
-    return {distance, position & 0xFFFF, pairWindowBits(position)};
+    return {distance, reducedPosition(position), pairWindowBits(position)};
 }
 
 // The part both lines share: "<%4d>回戦闘後に出現, 乱数位置: <hex>h, パターン: <letters>\n".

@@ -1,4 +1,7 @@
-#include "predict/prediction.hpp"
+#include "predict/report.hpp"
+
+#include "predict/candidate_search.hpp"
+#include "predict/listing.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast {
@@ -9,25 +12,25 @@ FormationTally tallyFound(const PredictionBuffers& buffers, std::int32_t rows, s
     return tally;
 }
 
-void writePrediction(Writer& out, const PredictionOptions& settings, const EncounterPattern& pattern,
+void writePrediction(Writer& out, const PredictionOptions& options, const EncounterPattern& pattern,
                      const PredictionBuffers& buffers) {
     PositionSet& found = buffers.scratch->candidates;
     findCandidates(pattern, found);
     const std::int32_t count = found.count();
 
-    CandidateListing listing(settings, pattern.size, buffers.pairCounts);
-    listing.list(found, 0, settings.listLimit, [&](const ListedCandidate& listed) { writeListedCandidate(out, listed); });
+    CandidateListing listing(options, pattern.size, buffers.pairCounts);
+    listing.list(found, 0, options.listLimit, [&](const ListedCandidate& listed) { writeListedCandidate(out, listed); });
 
-    if (listingCutShort(settings, count)) {
+    if (listingCutShort(options, count)) {
         out.put(text::kOverLimitPrefix);
-        out.putDecimal(settings.listLimit);
+        out.putDecimal(options.listLimit);
         out.put(text::kOverLimitSuffix);
     }
     out.put(text::kCountPrefix);
     out.putDecimal(count);
     out.put(text::kCountSuffix);
 
-    if (const std::int32_t rows = statisticsRows(settings, count); rows > 0) {
+    if (const std::int32_t rows = statisticsRows(options, count); rows > 0) {
         writeStatisticsTable(out, tallyFound(buffers, rows, pattern.size));
     }
 }

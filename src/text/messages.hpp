@@ -10,7 +10,9 @@
 // several kanji here (表 is 0x95 0x5C) end in the byte of the backslash, and a
 // raw one would be read as an escape by the compiler or mangled by an editor.
 // Octal escapes stop after three digits, so a following digit is never taken
-// into one. The comment above each line shows what the bytes say.
+// into one. The comment above each line shows what the bytes say:
+// tools/sjis-escapes.sh makes both from the text, and a test holds every
+// such pair to it.
 #pragma once
 
 #include <string_view>
@@ -28,6 +30,9 @@ inline constexpr std::string_view kVersion = SKIRMCAST_VERSION;
 // Help: banner, then "<name>" kUsageSuffix, then the option lines.
 inline constexpr Message kHelpBanner = message<
     "skirmcast " SKIRMCAST_VERSION " - forecasts enemy formations from the battle random sequence\n">();
+// --version: the name and the version alone, for scripts and package tools.
+inline constexpr Message kVersionLine = message<
+    "skirmcast " SKIRMCAST_VERSION "\n">();
 inline constexpr Message kUsageSuffix = message<
     ": [option] [encount-pattern]\n">();
 inline constexpr Message kHelpOptions = message<
@@ -64,8 +69,9 @@ inline constexpr Message kPatternPrompt = message<
 // The last words in a console window the program has to itself, which
 // closes as soon as the program ends.
 inline constexpr Message kPressEnterToClose = message<
-    // (an empty line, then) Enter キーを押すとウィンドウを閉じます
-    "\nEnter \203\114\201\133\202\360\211\237\202\267\202\306\203\105\203\102\203\223\203\150\203\105\202\360\225\302\202\266\202\334\202\267">();
+    "\n"
+    // Enter キーを押すとウィンドウを閉じます
+    "Enter \203\114\201\133\202\360\211\237\202\267\202\306\203\105\203\102\203\223\203\150\203\105\202\360\225\302\202\266\202\334\202\267">();
 
 // Pattern echo heading; the slots follow on the same line.
 inline constexpr Message kEchoHeading = message<

@@ -400,7 +400,7 @@ SKIRMCAST_EXPORT(skirmcast_slip) const std::int32_t* skirmcastSlip() {
         const bool pair = finding.mismatches == 2;
         slipRecord.insert(slipRecord.end(), {group.battles[0], pair ? group.battles[1] : -1, group.brought[0],
                                              pair ? group.brought[1] : -1, group.count, group.initial,
-                                             group.current & 0xFFFF});
+                                             reducedPosition(group.current)});
     }
     return slipRecord.data();
 }

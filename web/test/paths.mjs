@@ -8,7 +8,10 @@ const root = fileURLToPath(new URL('../../', import.meta.url));
 
 export const kSite = process.env.SKIRMCAST_SITE ?? `${root}build/web/site`;
 export const kModule = process.env.SKIRMCAST_MODULE ?? `${kSite}/skirmcast.wasm`;
-export const kNativeProgram = process.env.SKIRMCAST_NATIVE ?? `${root}build/release/skirmcast`;
+// The program of the tests' build, or else of the program-only build.
+const kTestBuildProgram = `${root}build/test/skirmcast`;
+export const kNativeProgram =
+  process.env.SKIRMCAST_NATIVE ?? (existsSync(kTestBuildProgram) ? kTestBuildProgram : `${root}build/release/skirmcast`);
 export const kArtifacts = process.env.SKIRMCAST_ARTIFACTS ?? `${root}build/web/artifacts`;
 
 // A test that needs a build fails at once, saying which.
@@ -20,4 +23,4 @@ export function needBuilt(path, how) {
 }
 
 export const kBuildPage = 'build the page first: cmake --workflow --preset web';
-export const kBuildProgram = 'build the program first: cmake --workflow --preset release';
+export const kBuildProgram = 'build the program first: cmake --workflow --preset test (or release)';
