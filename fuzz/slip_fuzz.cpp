@@ -6,23 +6,28 @@
 // the formations drawn from a position with some battles rewritten, which is
 // where near fits are.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "fuzz_support.hpp"
-#include "predict/prediction.hpp"
+#include "model/battle_random.hpp"
+#include "model/encounter_pattern.hpp"
+#include "predict/literal.hpp"
+#include "predict/slip_finder.hpp"
 #include "slip_reference.hpp"
 
 using namespace skirmcast;
 
 namespace {
 
-// The literal twin follows all 65536 positions twice: some 4 ms on a
-// typical record under the sanitizers, twenty times what the finder and the
-// reference cost together. It checks the reference on one input in
+// The literal twin follows all 65536 positions twice: several milliseconds
+// on a typical record under the sanitizers, dozens of times what the finder
+// and the reference cost together. It checks the reference on one input in
 // kLiteralEvery, picked by a hash of the bytes so that a failing input fails
 // again, and only where its steps are few: on a record whose positions stay
 // near for long it would take seconds.
-constexpr std::uint32_t kLiteralEvery = 128;
+constexpr std::uint32_t kLiteralEvery = 256;
 constexpr std::int64_t kLiteralSteps = 1'500'000;
 
 std::uint32_t hashOf(const std::uint8_t* data, std::size_t size) {

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "model/battle_random.hpp"
+#include "model/position.hpp"
+
 namespace skirmcast::fuzzing {
 
 namespace {

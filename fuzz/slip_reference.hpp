@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-#include "predict/prediction.hpp"
+#include "model/encounter_pattern.hpp"
+#include "predict/slip_finder.hpp"
 
 namespace skirmcast::fuzzing {
 
