@@ -105,6 +105,12 @@ TEST(ScanCommandLine, OptionsAndTheirNumbers) {
         {{"-m2", "5"}, 2, 10, 3, false, false, "5"},
         {{"-b3a"}, 100, 10, 3, true, false, ""},
         {{"-b3a", "1"}, 100, 10, 1, true, false, ""},
+        // The companion's switch holds no option letter: a one-shot run
+        // reads it as nothing at all, wherever it stands.
+        {{"--live"}, 100, 10, 3, false, false, ""},
+        {{"--LIVE", "AB"}, 100, 10, 3, false, false, "AB"},
+        {{"-m", "3", "--live", "-a", "AB"}, 3, 10, 3, true, false, "AB"},
+        {{"-b", "--live", "AB"}, 100, 10, 3, false, false, "AB"},
     };
     for (const auto& c : cases) {
         std::string shown;

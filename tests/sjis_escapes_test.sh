@@ -41,16 +41,17 @@ done <"$scratch/pairs"
 made=$("$tool" 'a"b\c' | tail -n 1)
 [ "$made" = '    "a\"b\\c"' ] || fail "quotes and backslashes come out as $made"
 
-# A character the table has: no complaint. One it lacks (分 is 0x95AA,
-# U+5206): its row, and status 1, with the literal all the same.
+# A character the table has: no complaint. One it lacks (猫 is 0x944C,
+# U+732B, which no text of the program uses): its row, and status 1, with
+# the literal all the same.
 "$tool" '候補' >/dev/null 2>"$scratch/err" || fail "a text of known characters failed"
 [ ! -s "$scratch/err" ] || fail "a text of known characters drew: $(cat "$scratch/err")"
 status=0
-"$tool" '分候' >"$scratch/out" 2>"$scratch/err" || status=$?
+"$tool" '猫候' >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" = 1 ] || fail "a missing character gave status $status"
-grep -qxF '    {0x95AA, 0x5206},  // 分' "$scratch/err" || fail "no table row for 分: $(cat "$scratch/err")"
+grep -qxF '    {0x944C, 0x732B},  // 猫' "$scratch/err" || fail "no table row for 猫: $(cat "$scratch/err")"
 ! grep -q '0x8CF3' "$scratch/err" || fail "候, which the table has, was named as missing"
-grep -qxF '    "\225\252\214\363"' "$scratch/out" || fail "no literal beside the missing character's row"
+grep -qxF '    "\224\114\214\363"' "$scratch/out" || fail "no literal beside the missing character's row"
 # A character code page 932 has not.
 status=0
 "$tool" 'x😀' >/dev/null 2>&1 || status=$?

@@ -4,9 +4,11 @@
 # with the CR LF line ends of Windows text mode, and whole reports against
 # the literal reference program.
 # Then the console path as far as Wine has one: run from a UTF-8 terminal,
-# Wine gives the program a console of its own, so it must prompt, show the
-# report as Japanese through the console's wide-character interface, and
-# wait for Enter before it ends.
+# Wine gives the program a console of its own, as a double-click in Explorer
+# does, so it must be the run companion: show the glance as Japanese,
+# take battles key by key, end on q or Ctrl-C without waiting, and keep the
+# record under LOCALAPPDATA for the next run. Run from cmd it is the
+# one-shot program: it prompts, writes the report and ends by itself.
 # Needs the tests' build (cmake --workflow --preset test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,50 +52,91 @@ for suite in "${suites[@]}"; do
   "$suite"
 done
 
-# A person at the console: answers typed only once the program has asked,
-# as a person would, so that Wine's console has taken over the terminal.
+# A person at the console: keys typed only once the program shows it is
+# ready, as a person would, so that Wine's console has taken over the
+# terminal. Double-clicked (a console of its own), the program is the run
+# companion; the record it keeps lands in the prefix's LOCALAPPDATA.
 command -v script >/dev/null || { echo "windows_e2e.sh: script (util-linux) is missing" >&2; exit 1; }
 console=$(mktemp -d)
 trap '"$wineserver" -k || true; rm -rf "$console"' EXIT
+kept="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/skirmcast"
+rm -rf "$kept"
 mkfifo "$console/keys"
-: >"$console/screen"
 exec 3<>"$console/keys"
-LC_ALL=C.UTF-8 LANG=C.UTF-8 script -qfec "$wine build/windows/skirmcast.exe -m 1 -b 0" /dev/null \
-  <&3 >"$console/screen" 2>&1 &
-session=$!
-# What the terminal shows, without the console's cursor controls.
+# What the terminal shows, without the console's cursor controls; flat, for
+# texts that Wine's console breaks at the edge of its screen.
 screen() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$console/screen"; }
+flat() { screen | tr -d '\r\n'; }
+session=
 wait_for() {
   for _ in $(seq 120); do
-    screen | grep -qF "$1" && return 0
+    flat | grep -qF "$1" && return 0
     sleep 0.5
   done
   echo "windows_e2e.sh: the console never showed: $1" >&2
   screen >&2
+  [ -z "$session" ] || kill "$session" 2>/dev/null || true
+  exit 1
+}
+# Waits for the console program to end by itself.
+wait_end() {
+  for _ in $(seq 60); do
+    kill -0 "$session" 2>/dev/null || { wait "$session" || true; return 0; }
+    sleep 0.5
+  done
+  echo "windows_e2e.sh: $1" >&2
   kill "$session" 2>/dev/null || true
   exit 1
 }
+start() {
+  : >"$console/screen"
+  LC_ALL=C.UTF-8 LANG=C.UTF-8 script -qfec "stty cols 80 rows 24; $1" /dev/null <&3 >"$console/screen" 2>&1 &
+  session=$!
+}
+record_is() {
+  [ "$(od -An -c "$kept/record.txt" | tr -d ' \n')" = "$(printf 'skirmcast record 1\n%s\n' "$1" | od -An -c | tr -d ' \n')" ] ||
+    { echo "windows_e2e.sh: the kept record is not $1" >&2; od -c "$kept/record.txt" >&2 || true; exit 1; }
+}
+
+start "$wine build/windows/skirmcast.exe"
+wait_for "候補数 65536件"
+wait_for "Q: 終了"
+printf 'CBCDADBCBAAB' >&3
+wait_for "現在乱数位置: 0B99h  初期乱数位置: 0B8Dh"
+wait_for "記録 12戦"
+# Arrows are no battles; q ends it at once, with no Enter to press.
+printf '\x1b[A\x1b[Dq' >&3
+wait_end "the companion did not end on q"
+record_is CBCDADBCBAAB
+if flat | grep -qF "Enter キー"; then
+  echo "windows_e2e.sh: the companion asked for Enter" >&2
+  exit 1
+fi
+
+# Reopened from cmd with --live, it goes on with the same run; Ctrl-C,
+# a key to it, ends it as q does.
+start "$wine cmd /c 'build\\windows\\skirmcast.exe' --live -b 3"
+wait_for "記録 12戦"
+printf '\x7f' >&3
+wait_for "記録 11戦"
+printf '\x03' >&3
+wait_end "the companion did not end on Ctrl-C"
+record_is CBCDADBCBAA
+
+# Run from cmd without a pattern, it is the one-shot program: it asks for
+# the pattern, writes the report, and ends without waiting.
+start "$wine cmd /c 'build\\windows\\skirmcast.exe' -m 1 -b 0"
 wait_for "敵出現パターンを入力してください (例: aabac.[bc]a):"
 printf 'AAB\r' >&3
-wait_for "Enter キーを押すとウィンドウを閉じます"
 for line in "入力出現パターン:" "No.1: 現在乱数位置: 0018h, 初期乱数位置: 0015h" "候補数: 2265件"; do
   wait_for "$line"
 done
-if ! kill -0 "$session" 2>/dev/null; then
-  echo "windows_e2e.sh: the program ended before Enter was pressed" >&2
+wait_end "run from cmd, the program did not end by itself"
+if flat | grep -qF "Enter キー"; then
+  echo "windows_e2e.sh: run from cmd, the program asked for Enter" >&2
   exit 1
 fi
-printf '\r' >&3
-for _ in $(seq 60); do
-  kill -0 "$session" 2>/dev/null || break
-  sleep 0.5
-done
-if kill -0 "$session" 2>/dev/null; then
-  echo "windows_e2e.sh: the program did not end after Enter" >&2
-  kill "$session" 2>/dev/null || true
-  exit 1
-fi
-wait "$session"
+session=
 
 # Started from cmd, the console is cmd's too: no waiting, nothing to press.
 LC_ALL=C.UTF-8 LANG=C.UTF-8 timeout 120 script -qfec "$wine cmd /c 'build\windows\skirmcast.exe' -m 1 -b 0 AAB" \
@@ -128,5 +171,5 @@ LOCPATH=$console LC_ALL=ja_JP.UTF-8 timeout 120 script -qfec "$wine cmd /c 'buil
 shown=$(screen | tr -d '\r')
 [[ $shown == *$'敵出現パターン文字列が不正です\nAAあB\n  ^'* ]] ||
   { echo "windows_e2e.sh: the console did not show the typed pattern as typed" >&2; screen >&2; exit 1; }
-echo "windows_e2e.sh: the console prompted, showed the report as Japanese and waited for Enter;"
-echo "windows_e2e.sh: from cmd it did not wait; a long report came whole; a typed pattern came back as typed"
+echo "windows_e2e.sh: double-clicked it was the companion and kept its record; reopened it went on;"
+echo "windows_e2e.sh: from cmd it prompted and did not wait; a long report came whole; a typed pattern came back as typed"

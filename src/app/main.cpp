@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/console.hpp"
+#include "app/live/companion.hpp"
 #include "app/run.hpp"
 
 #ifdef _WIN32
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
 #else
     constexpr skirmcast::LineEnds kLineEnds = skirmcast::LineEnds::kLf;
 #endif
+    if (skirmcast::live::companionWanted(argc, argv)) {
+        if (const int status = skirmcast::live::runCompanion(argc, argv); status >= 0) {
+            return status;
+        }
+    }
     // The writers buffer; a second buffer in stdio would only copy.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Standard input, output and error, by descriptor.
