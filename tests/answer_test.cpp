@@ -98,6 +98,14 @@ void expectMatchesLiteral(const std::string& text, const PredictionOptions& opti
         }
     }
     EXPECT_EQ(answer.standing.firstSplit, firstSplit);
+    std::int32_t firstDiffering = -1;
+    for (std::int32_t pairs = answer.glance.pairFrom; count > 0 && pairs <= kPairWindow && firstDiffering < 0; ++pairs) {
+        const std::int32_t first = literalDistance(candidates[0] + n, pairs);
+        for (std::size_t c = 1; c < candidates.size() && firstDiffering < 0; ++c) {
+            firstDiffering = literalDistance(candidates[c] + n, pairs) != first ? pairs : firstDiffering;
+        }
+    }
+    EXPECT_EQ(answer.standing.firstDifferingPairs, firstDiffering);
 
     // The plan: with one candidate, where each stretch begins and its letters.
     ASSERT_EQ(answer.planCount, count > 0 ? kPairWindow + 1 - answer.glance.pairFrom : 0);

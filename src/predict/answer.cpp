@@ -71,7 +71,7 @@ Standing standingOf(const Glance& glance) {
             standing.firstSplit = t + 1;
         }
     }
-    for (std::int32_t s = 0; s < glance.stretchCount && standing.firstDifferingPairs == 0; ++s) {
+    for (std::int32_t s = 0; s < glance.stretchCount && standing.firstDifferingPairs < 0; ++s) {
         const GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
         if (stretch.ahead.min != stretch.ahead.max) {
             standing.firstDifferingPairs = stretch.pairs;

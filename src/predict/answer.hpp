@@ -62,8 +62,9 @@ struct Standing {
     // candidates bring different formations; 0 when they agree on all.
     std::int32_t firstSplit = 0;
     // The lowest pair count whose stretch lies at different distances for
-    // different candidates; 0 when every stretch is equally far for all.
-    std::int32_t firstDifferingPairs = 0;
+    // different candidates; -1 when every stretch is equally far for all
+    // (0 is a pair count, with -a0).
+    std::int32_t firstDifferingPairs = -1;
 };
 
 // The nearest stretch of one pair count, as a plan: the glance's distances,
