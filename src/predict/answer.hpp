@@ -43,7 +43,9 @@ struct RecordShape {
     // wipe-out; else only the battles since the last one (reportSinceWipe),
     // for which the program gives the true current positions, though it
     // cannot see the earlier parts, so it may find more candidates than
-    // the record has.
+    // the record has. For a malformed record (kInvalid), the part that holds
+    // the offending byte, to the end: the program's diagnostic on it marks
+    // errorIndex - reportBegin.
     std::int32_t reportBegin = 0;
     std::int32_t reportEnd = 0;
     bool reportSinceWipe = false;
