@@ -17,11 +17,11 @@ const kTexts = ['5', '+5', ' 7', '\t\n\v\f\r-3', '007', '-0', '', '65536', '6553
   '1e3', '2.5', '5 ', 'x', '+', '-', ' ', '+-5', '0x10'];
 
 test('a number reads as the program reads it', () => {
-  const limits = core.optionLimits().listLimit;
+  const limits = core.limits();
   for (const text of kTexts) {
     const value = readNumber(text);
-    const expected = value !== null && value >= 0 && value <= limits.max ? value : limits.default;
-    assert.equal(core.analyze(['-m', text, 'A']).options.listLimit, expected, JSON.stringify(text));
+    const expected = value !== null && value >= 0 && value <= limits.listLimitMax ? value : limits.listLimitDefault;
+    assert.equal(core.answer(['-m', text], 'A').options.listLimit.value, expected, JSON.stringify(text));
   }
   assert.deepEqual(['+5', ' 7', '-0', '99999999999', '-99999999999', '1e3', '+'].map(readNumber),
     [5, 7, 0, 2 ** 31 - 1, -(2 ** 31), null, null]);
