@@ -814,7 +814,7 @@ TEST(ReportView, PagesThroughTheWholeReportByteForByte) {
     options.showPairForecast = true;
     options.pairMinimum = 6;
     ReportView view(options, TextForm::kShiftJis);
-    view.open("A");
+    view.open("A", nullptr);
     const auto expected = linesOf(reportFor("A", {"-m2500", "-b10", "-a6"}));
     ASSERT_GT(expected.size(), static_cast<std::size_t>(ReportView::kWindowLines) + 100);
     EXPECT_EQ(view.lineCount(), static_cast<std::int64_t>(expected.size()));
@@ -852,7 +852,7 @@ TEST(ReportView, PagesThroughTheWholeReportByteForByte) {
 TEST(ReportView, LongLinesWrapIntoRowsThatScrollOneByOne) {
     const std::string record(3000, '.');
     ReportView view(PredictionOptions{}, TextForm::kUtf8);
-    view.open(record);
+    view.open(record, nullptr);
     const auto expected = linesOf(fromSjis(reportFor(record)));
     const std::int32_t columns = 79;
     // The echo runs to 18000 bytes: many rows, each no wider than the view,
@@ -872,7 +872,7 @@ TEST(ReportView, LongLinesWrapIntoRowsThatScrollOneByOne) {
 
 TEST(ReportView, AnOpenGroupShowsTheProgramsDiagnostic) {
     ReportView view(PredictionOptions{}, TextForm::kUtf8);
-    view.open("AB[C");
+    view.open("AB[C", nullptr);
     const auto rows = view.visibleRows(5, 79);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rowText(rows[0]), "skirmcast: 敵出現パターン文字列が不正です");
