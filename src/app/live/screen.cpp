@@ -220,8 +220,8 @@ void stretchBlock(const Layout& layout, const Answer& answer, std::vector<Block>
         const PlannedStretch& stretch = answer.plan[static_cast<std::size_t>(s)];
         LineBuilder head = layout.line();
         head.put(text::kLivePairs).decimal(stretch.pairs).put(text::kLiveTimes).padTo(10);
-        // At the stretch's door, or inside it: shown so that it cannot be
-        // missed. The distance is to the next one that begins.
+        // A stretch that begins with the next battle is marked, so that it
+        // cannot be missed.
         head.marked(stretch.begins);
         distanceText(head, stretch.ahead);
         head.marked(false);
