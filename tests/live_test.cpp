@@ -746,6 +746,30 @@ TEST(Frames, EverySizeKeepsTheCountAndTheNextBattlesWithinTheEdge) {
     }
 }
 
+TEST(Frames, TheRecordRowEndsWithTheLatestBattleAtEveryWidth) {
+    // Where earlier battles are left out, the ".." before the latest ones
+    // once pushed the last battle past the edge.
+    Answerer answerer;
+    std::string longRecord;
+    for (int i = 0; i < 40; ++i) {
+        longRecord += "ABCD";
+    }
+    for (const std::string& record : {std::string("ABCDAB[CD]BAD"), longRecord + "[BC]", longRecord + "[BC]A"}) {
+        Session session = sessionWith(record);
+        const Answer& answer = answerer.answer(record);
+        const std::string last(lastBattle(record));
+        for (std::int32_t width = 24; width <= 90; ++width) {
+            const auto rows = screenText(composeMain(&answer, session, {}, width, 24, TextForm::kUtf8));
+            const std::string* row = findRow(rows, "記録 ");
+            ASSERT_NE(row, nullptr) << record << " at " << width;
+            const std::string where = record + " at " + std::to_string(width) + ": " + *row;
+            // Whole, after a space.
+            ASSERT_GT(row->size(), last.size()) << where;
+            EXPECT_EQ(row->substr(row->size() - last.size() - 1), " " + last) << where;
+        }
+    }
+}
+
 TEST(Frames, ShiftJisFramesSayTheSameAsUtf8Ones) {
     Answerer answerer;
     for (const std::string record : {"AABAC.[BC]A", "CBCDADDCBAAB", ""}) {

@@ -345,6 +345,14 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
         --number;
         end = begin;
     }
+    // Battles left out take the gap's ".." ahead of the latest ones: its
+    // room comes from the oldest of them, never from the edge, where it
+    // would cut off the battle just entered.
+    while (number > 0 && used + 2 > room && !tail.empty() && tail.back().battle > 0) {
+        used -= static_cast<std::int32_t>(tail.back().text.size()) + 1;
+        tail.pop_back();
+        ++number;
+    }
     std::reverse(tail.begin(), tail.end());
     std::vector<Token> tokens;
     const std::int32_t firstShown = number + 1;
