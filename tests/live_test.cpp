@@ -770,6 +770,17 @@ TEST(Frames, TheRecordRowEndsWithTheLatestBattleAtEveryWidth) {
     }
 }
 
+TEST(Frames, AHugeTerminalsFrameTakesMemoryForWhatItShows) {
+    // A terminal may report 65535 x 65535; its frame's bytes once had room
+    // made for every cell, some 4 GiB.
+    Answerer answerer;
+    const Session session = sessionWith("AB");
+    const Frame frame = composeMain(&answerer.answer("AB"), session, {}, 65535, 65535, TextForm::kUtf8);
+    const std::string bytes = serializeFrame(frame);
+    EXPECT_NE(bytes.find("\x1b[65535;1H"), std::string::npos);
+    EXPECT_LT(bytes.capacity(), std::size_t{16} << 20);
+}
+
 TEST(Frames, ShiftJisFramesSayTheSameAsUtf8Ones) {
     Answerer answerer;
     for (const std::string record : {"AABAC.[BC]A", "CBCDADDCBAAB", ""}) {
