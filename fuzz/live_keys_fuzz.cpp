@@ -9,16 +9,21 @@
 // would.
 //
 // Input: a header, then the terminal's reads.
-//   byte 0   bit 0: a Shift_JIS terminal (else UTF-8); bits 1-2: how the
+//   flags    bit 0: a Shift_JIS terminal (else UTF-8); bits 1-2: how the
 //            first run found the record file (fresh, no folder, unreadable,
 //            corrupt); bit 3: the pair forecast on; bits 4-5: the listing's
-//            size (default, none, a few, longer than the report view keeps)
-//   byte 1   the terminal's width, byte 2 its height (see sizeOf)
-//   byte 3   n, then n bytes: the record file's path as the notes show it
+//            size (default, none, a few, or longer than the report view
+//            keeps, and then without the pair forecast); bit 6: the file
+//            was read, and holds a record two battles short of the longest
+//   (bit 6) two bytes: where in the sequence that record starts (x 256),
+//            and which of its battles is written wrong (x 256; 0: none)
+//   size     the terminal's width and height, a byte each (see sizeOf)
+//   path     n, then n bytes: the record file's path as the notes show it
 //   reads    a control byte (bit 0: the terminal changes size, to the two
 //            bytes that follow; bit 1: the bytes held back timed out and are
 //            flushed first; bit 2: the disk fails during this read), a
 //            length n, and the n bytes the terminal sent.
+// An input ends early once its work is spent (see kKeyBudget).
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -36,6 +41,8 @@
 #include "app/run.hpp"
 #include "app/storage.hpp"
 #include "fuzz_support.hpp"
+#include "model/battle_random.hpp"
+#include "model/encounter_pattern.hpp"
 #include "predict/answer.hpp"
 #include "text/messages.hpp"
 
@@ -323,9 +330,15 @@ void checkRecordRow(const Frame& frame, std::string_view record, const Answer& a
         if (showsLatest(tokens, pieces, atEdge)) {
             return;
         }
-        // At the edge a gap may be cut to its first dot: nothing follows it.
-        ROW_CHECK(atEdge && !tokens.empty() && tokens.back() == ".");
-        tokens.back() = "..";
+        // At the edge a gap may be cut to its first dot, or away: nothing
+        // follows it.
+        ROW_CHECK(atEdge);
+        if (tokens.empty()) {
+            tokens.push_back("..");
+        } else {
+            ROW_CHECK(tokens.back() == "." || tokens.back().empty());
+            tokens.back() = "..";
+        }
         ROW_CHECK(showsLatest(tokens, pieces, atEdge));
         return;
     }
@@ -333,8 +346,10 @@ void checkRecordRow(const Frame& frame, std::string_view record, const Answer& a
 
 class Companion {
 public:
-    Companion(TextForm form, const PredictionOptions& options, LoadStatus firstLoad, std::string_view path,
-              std::int32_t width, std::int32_t height, Answers& answers)
+    // firstRecord: what the record file holds at the first start, if it
+    // was read (firstLoad kLoaded).
+    Companion(TextForm form, const PredictionOptions& options, LoadStatus firstLoad, const std::string& firstRecord,
+              std::string_view path, std::int32_t width, std::int32_t height, Answers& answers)
         : form_(form),
           options_(options),
           load_(firstLoad),
@@ -343,7 +358,10 @@ public:
           report_(options, form),
           width_(width),
           height_(height) {
-        start("");
+        if (firstLoad == LoadStatus::kLoaded) {
+            disk.file = encodeRecordFile(firstRecord);
+        }
+        start(firstLoad == LoadStatus::kLoaded ? firstRecord : "");
         send();
     }
 
@@ -376,6 +394,10 @@ public:
 
     Disk disk;
 
+    // Whether the input's work is done: keys pressed, and rows drawn (the
+    // rows of a report taller than its window counting many times over).
+    bool spent() const { return keysPressed_ >= kKeyBudget || rowsDrawn_ >= kRowBudget; }
+
 private:
     // The frame for the state after a key, checked. The companion draws
     // once for all the keys of a read; each of them is drawn here.
@@ -384,12 +406,16 @@ private:
                      ? composeReport(report_, width_, height_, form_)
                      : composeMain(answer_, *session_, Keeper{load_, path_}, width_, height_, form_);
         const Frame& frame = frame_;
+        rowsDrawn_ += height_;
         checkFrame(frame, width_, height_, form_);
         if (session_->view() == View::kReport) {
             const std::int64_t lines = report_.lineCount();
             FUZZ_CHECK(lines > 0);  // every report has at least its echo
             FUZZ_CHECK(report_.topLine() >= 0 && report_.topLine() <= report_.lastShownLine() &&
                        report_.lastShownLine() < lines);
+            // Past a window's worth of lines, the report is made again for
+            // every frame.
+            rowsDrawn_ += 128 * std::max<std::int64_t>(0, report_.lastShownLine() - report_.topLine() + 1 - 1024);
         } else {
             checkRecordRow(frame, session_->record(), *answer_, form_);
         }
@@ -418,8 +444,20 @@ private:
         session_->offerFixes(fixes.data(), count, session_->record());
     }
 
+    // Enough for any layout and any run of keys; beyond it, a few inputs
+    // (thousands of keys, or a report of 2100 lines drawn again and again
+    // on a terminal 65535 rows high, made anew for each frame) would each
+    // take seconds under the sanitizers.
+    static constexpr std::int64_t kKeyBudget = 1024;
+    static constexpr std::int64_t kRowBudget = std::int64_t{1} << 18;
+
     void pressAll() {
         for (const Key& key : keys_) {
+            if (spent()) {
+                return;
+            }
+            // A key on a record of tens of thousands of battles costs more.
+            keysPressed_ += 1 + static_cast<std::int64_t>(session_->record().size() / 4096);
             const Session::Outcome outcome = session_->press(key);
             if (outcome.quit) {
                 restart();
@@ -473,6 +511,8 @@ private:
     std::unique_ptr<Session> session_;
     std::vector<Key> keys_;
     Frame frame_;
+    std::int64_t keysPressed_ = 0;
+    std::int64_t rowsDrawn_ = 0;
     std::int32_t width_;
     std::int32_t height_;
 };
@@ -486,21 +526,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextForm form = (flags & 1) != 0 ? TextForm::kShiftJis : TextForm::kUtf8;
     static constexpr LoadStatus kFirstLoads[] = {LoadStatus::kFresh, LoadStatus::kNoFolder, LoadStatus::kUnreadable,
                                                  LoadStatus::kCorrupt};
-    const LoadStatus firstLoad = kFirstLoads[flags >> 1 & 3];
+    LoadStatus firstLoad = kFirstLoads[flags >> 1 & 3];
+    std::string firstRecord;
+    if ((flags & 0x40) != 0) {
+        // The sequence's own battles, perhaps with one written wrong.
+        firstLoad = LoadStatus::kLoaded;
+        const std::int32_t start = in.byte() << 8;
+        const std::uint8_t slip = in.byte();
+        for (std::int32_t i = 0; i < kMaxPatternLength - 2; ++i) {
+            firstRecord.push_back(static_cast<char>('A' + normalFormation(drawValue(start + i))));
+        }
+        if (slip != 0) {
+            char& battle = firstRecord[static_cast<std::size_t>(slip) * 256];
+            battle = battle == 'A' ? 'B' : 'A';
+        }
+    }
     PredictionOptions options;
     options.showPairForecast = (flags & 8) != 0;
     switch (flags >> 4 & 3) {
         case 1: options.listLimit = 0; options.forecastBattles = 0; break;
         case 2: options.listLimit = 3; options.forecastBattles = 2; break;
-        case 3: options.listLimit = 3000; options.forecastBattles = 100; break;
+        case 3:
+            // More lines than the report view keeps, without the pair
+            // forecast's lines for each candidate (a report of some ten
+            // thousand lines, made several times for a tall frame).
+            options.listLimit = 2100;
+            options.forecastBattles = 100;
+            options.showPairForecast = false;
+            break;
         default: break;
     }
     const std::int32_t width = sizeOf(in.byte());
     const std::int32_t height = sizeOf(in.byte());
     const std::string_view path = in.take(in.byte());
 
-    Companion companion(form, options, firstLoad, path, width, height, answers);
-    while (!in.done()) {
+    Companion companion(form, options, firstLoad, firstRecord, path, width, height, answers);
+    while (!in.done() && !companion.spent()) {
         const std::uint8_t control = in.byte();
         if ((control & 1) != 0) {
             const std::int32_t w = sizeOf(in.byte());
