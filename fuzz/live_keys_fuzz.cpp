@@ -147,7 +147,10 @@ private:
     };
     bool sameOptions(const PredictionOptions& o) const {
         return o.listLimit == options_.listLimit && o.forecastBattles == options_.forecastBattles &&
-               o.pairMinimum == options_.pairMinimum && o.showPairForecast == options_.showPairForecast;
+               o.pairMinimum == options_.pairMinimum && o.showPairForecast == options_.showPairForecast &&
+               o.listLimitOrigin == options_.listLimitOrigin &&
+               o.forecastBattlesOrigin == options_.forecastBattlesOrigin &&
+               o.pairMinimumOrigin == options_.pairMinimumOrigin;
     }
 
     WorkingStorage storage_;
@@ -157,8 +160,8 @@ private:
     std::map<std::string, Kept> kept_;
 };
 
-// The record's battles and, last, a group still open: the pieces the record
-// row shows, worked out here on their own.
+// The record's battles and wipe-outs and, last, a group still open: the
+// pieces the record row shows, worked out here on their own.
 struct Pieces {
     std::vector<std::string_view> all;
     std::int32_t battles = 0;
@@ -172,7 +175,7 @@ Pieces piecesOf(std::string_view record) {
             const std::size_t close = record.find(']', at);
             end = close == std::string_view::npos ? record.size() : close + 1;
             pieces.battles += close == std::string_view::npos ? 0 : 1;
-        } else {
+        } else if (record[at] != '/') {  // a wipe-out is no battle
             ++pieces.battles;
         }
         pieces.all.push_back(record.substr(at, end - at));
@@ -284,8 +287,8 @@ bool showsLatest(const std::vector<std::string_view>& tokens, const Pieces& piec
     } while (0)
 
 // The record row, where the layout kept it: "記録 N戦 " with N the record's
-// battles, then the latest battles, each whole, and ".." where earlier ones
-// are left out. A group still open is shown even when it alone is wider than
+// battles, then its latest battles and wipe-outs, each whole, and ".." where
+// earlier ones are left out. A group still open is shown even when it alone is wider than
 // the row, and is then cut at the edge.
 void checkRecordRow(const Frame& frame, std::string_view record, const Answer& answer, TextForm form) {
     const Line label = LineBuilder(form).put(text::kLiveRecordLabel).take();
@@ -469,7 +472,7 @@ private:
                 session_->save();
             }
             if (outcome.openReport) {
-                report_.open(session_->record());
+                report_.open(session_->record(), answer_->status == AnswerStatus::kReady ? &answer_->record : nullptr);
             }
             if (outcome.scroll != Scroll::kNone) {
                 report_.scroll(outcome.scroll, reportRows(height_), std::max(1, width_ - 1));
@@ -541,18 +544,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             battle = battle == 'A' ? 'B' : 'A';
         }
     }
+    // As the command line gives them: -a, and -m with -b.
     PredictionOptions options;
-    options.showPairForecast = (flags & 8) != 0;
+    if ((flags & 8) != 0) {
+        options.showPairForecast = true;
+        options.pairMinimumOrigin = OptionOrigin::kNoNumber;
+    }
+    const auto listing = [&](std::int32_t limit, std::int32_t battles) {
+        options.listLimit = limit;
+        options.forecastBattles = battles;
+        options.listLimitOrigin = OptionOrigin::kGiven;
+        options.forecastBattlesOrigin = OptionOrigin::kGiven;
+    };
     switch (flags >> 4 & 3) {
-        case 1: options.listLimit = 0; options.forecastBattles = 0; break;
-        case 2: options.listLimit = 3; options.forecastBattles = 2; break;
+        case 1: listing(0, 0); break;
+        case 2: listing(3, 2); break;
         case 3:
             // More lines than the report view keeps, without the pair
             // forecast's lines for each candidate (a report of some ten
             // thousand lines, made several times for a tall frame).
-            options.listLimit = 2100;
-            options.forecastBattles = 100;
+            listing(2100, 100);
             options.showPairForecast = false;
+            options.pairMinimumOrigin = OptionOrigin::kNotGiven;
             break;
         default: break;
     }

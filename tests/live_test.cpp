@@ -1076,7 +1076,7 @@ TEST(Frames, EverySizeKeepsTheCountAndTheNextBattlesWithinTheEdge) {
     }
 }
 
-TEST(Frames, TheRecordRowEndsWithTheLatestBattleAtEveryWidth) {
+TEST(Frames, TheRecordRowEndsWithWhatWasEnteredLastAtEveryWidth) {
     // Where earlier battles are left out, the ".." before the latest ones
     // once pushed the last battle past the edge.
     Answerer answerer;
@@ -1084,7 +1084,10 @@ TEST(Frames, TheRecordRowEndsWithTheLatestBattleAtEveryWidth) {
     for (int i = 0; i < 40; ++i) {
         longRecord += "ABCD";
     }
-    for (const std::string& record : {std::string("ABCDAB[CD]BAD"), longRecord + "[BC]", longRecord + "[BC]A"}) {
+    // Wipe-outs are left out as battles are, and may be all that is.
+    const std::string wipeOuts(40, '/');
+    for (const std::string& record : {std::string("ABCDAB[CD]BAD"), longRecord + "[BC]", longRecord + "[BC]A",
+                                      longRecord + "/A/", wipeOuts + "ABCDAB"}) {
         Session session = sessionWith(record);
         const Answer& answer = answerer.answer(record);
         const std::string last(lastBattle(record));
