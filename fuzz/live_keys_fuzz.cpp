@@ -347,6 +347,8 @@ void checkRecordRow(const Frame& frame, std::string_view record, const Answer& a
     }
 }
 
+#undef ROW_CHECK
+
 class Companion {
 public:
     // firstRecord: what the record file holds at the first start, if it
