@@ -109,10 +109,6 @@ function clearAnswer() {
   clearForecast();
 }
 
-// A slip box's fix writes the sequence's formations into the battles it
-// names, in the record it was drawn for. Should the record have changed at
-// or before those battles since (an undo, an edit), the fix no longer
-// means what it says, and the next answer brings a box of its own.
 // What the list shows, as the core decided it for the report.
 function listing(analysis) {
   return {
@@ -124,6 +120,10 @@ function listing(analysis) {
   };
 }
 
+// A slip box's fix writes the sequence's formations into the battles it
+// names, in the record it was drawn for. Should the record have changed at
+// or before those battles since (an undo, an edit), the fix no longer
+// means what it says, and the next answer brings a box of its own.
 function fixSlip(answered, group) {
   const last = Math.max(...group.battles);
   if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {

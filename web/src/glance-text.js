@@ -12,7 +12,8 @@ export const kCellWidth = 33;
 const kFewestCells = 5;
 
 // How many of the upcoming battles the row shows in `width` pixels: all the
-// core gave (at most 10, never more than -b) when they fit, never fewer
+// core gave when they fit (10, or the -b battles when -b asks for 1 to 9;
+// -b 0, which leaves the report's table out, still gives 10), never fewer
 // than five.
 export function cellsShown(available, width) {
   if (available <= kFewestCells || !(width > 0)) {
@@ -89,9 +90,10 @@ export function standingText(glance) {
     : '候補によって次の敵が分かれます';
 }
 
-// A battle of the record as the player wrote it.
+// A battle of the record as the player wrote it: the core gives "." as -1
+// (every bit set), and a group of all four letters as 0b1111.
 export function enteredText(slot) {
-  if (slot === 0b1111) {
+  if (slot < 0) {
     return '.';
   }
   const letters = slotLetters(slot);

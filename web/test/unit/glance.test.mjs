@@ -73,11 +73,12 @@ test('the line beside the count', () => {
 
 test('a near fit says which battle, what was entered, what the sequence brought, and where that leads', () => {
   // Slots as the core gives them: bit 0 for A up to bit 3 for D.
-  const slots = [0b0100, 0b0010, 0b0110, 0b1111, 0b0001, 0b0000, 0b0001];
+  const slots = [0b0100, 0b0010, 0b0110, 0b1111, 0b0001, 0b0000, 0b0001, -1];
   const cases = [
     [{ battles: [7], brought: [1], count: 1, initial: 0x0b8d, current: 0x0b99 }, '7戦目がAではなくBなら 1件: 現在乱数位置 0B99h', '7戦目をBに直す'],
     [{ battles: [3], brought: [0], count: 5, initial: 0, current: 0x10007 }, '3戦目が[BC]ではなくAなら 5件（例: 現在乱数位置 0007h）', '3戦目をAに直す'],
     [{ battles: [2, 6], brought: [3, 2], count: 2, initial: 1, current: 8 }, '2戦目がBではなくD、6戦目が[]ではなくCなら 2件（例: 現在乱数位置 0008h）', '2・6戦目をD・Cに直す'],
+    [{ battles: [4, 8], brought: [0, 2], count: 1, initial: 2, current: 10 }, '4戦目が[ABCD]ではなくA、8戦目が.ではなくCなら 1件: 現在乱数位置 000Ah', '4・8戦目をA・Cに直す'],
   ];
   for (const [group, line, fix] of cases) {
     assert.equal(slipLine(group, slots), line);
@@ -85,10 +86,18 @@ test('a near fit says which battle, what was entered, what the sequence brought,
   }
 });
 
-test('the slip box never offers an empty count as advice', () => {
-  for (const slip of [{ mismatches: 1 }, { mismatches: 2 }, { mismatches: 0 }, undefined]) {
-    assert.doesNotMatch(slipIntro(slip), /0件/);
+test('the slip box opens with what its level of near fit means', () => {
+  // slip, how many entries it says went wrong (0: none explains it)
+  const cases = [
+    [{ mismatches: 1 }, 1],
+    [{ mismatches: 2 }, 2],
+    [{ mismatches: 0 }, 0],
+    [null, 0],
+    [undefined, 0],
+  ];
+  const said = (text) => (/2戦の入力違いなら/.test(text) ? 2 : /1戦の入力違いなら/.test(text) ? 1 : 0);
+  for (const [slip, wrong] of cases) {
+    assert.equal(said(slipIntro(slip)), wrong, JSON.stringify(slip));
   }
-  assert.match(slipIntro({ mismatches: 2 }), /2戦の入力違い/);
-  assert.notEqual(slipIntro({ mismatches: 1 }), slipIntro({ mismatches: 0 }));
+  assert.equal(new Set(cases.map(([slip]) => slipIntro(slip))).size, 3);
 });
