@@ -247,15 +247,39 @@ class WebKitSession extends Session {
     return false;
   }
 
-  // Now and then, on a loaded machine, WebKit's screenshot of an element
-  // never comes: the deadline names it. (A second try on the same session
-  // cannot help: the first command still holds its state.)
+  // WebKitGTK's driver (in the non-composited mode these tests run it in)
+  // takes a screenshot from the page's next paint. A page that has drawn
+  // nothing for about five seconds draws nothing more until something
+  // changes, and the command then never returns: a still page, not the
+  // number of record changes before it (a long scenario only makes a pause
+  // likelier). So the frame repaints something invisible, a transparent
+  // outline toggled every frame, until the picture has come. A command that
+  // hangs all the same fails by its deadline, naming itself.
   async capture(path) {
-    const png = await deadline(
-      `the screenshot ${basename(path)}`,
-      this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot()),
-    );
-    writeFileSync(path, Buffer.from(png, 'base64'));
+    await this.evaluate(() => {
+      const root = document.documentElement;
+      window.__skirmcastRepaint = true;
+      const step = () => {
+        if (window.__skirmcastRepaint) {
+          root.style.outline = root.style.outline ? '' : '1px solid transparent';
+          requestAnimationFrame(step);
+        } else {
+          root.style.removeProperty('outline');
+        }
+      };
+      requestAnimationFrame(step);
+    });
+    try {
+      const png = await deadline(
+        `the screenshot ${basename(path)}`,
+        this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot()),
+      );
+      writeFileSync(path, Buffer.from(png, 'base64'));
+    } finally {
+      await this.evaluate(() => {
+        window.__skirmcastRepaint = false;
+      });
+    }
   }
 
 
