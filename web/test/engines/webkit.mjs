@@ -6,8 +6,8 @@
 // origin); every command but resizing and screenshots runs inside the
 // frame.
 
-import { spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { basename, delimiter, join } from 'node:path';
 import { Builder, By, Key, error as errors } from 'selenium-webdriver';
 import { browserEnvironment, ownProcess, removeFolder, scratchFolder } from './scratch.mjs';
@@ -300,13 +300,31 @@ class WebKitSession extends Session {
   }
 }
 
-export async function openWebKit({ viewport }) {
+// WebKitGTK asks pages for the language of its locale, and a locale the
+// system lacks counts as English. The session makes its own (with
+// localedef, from Debian's locales package) in its folder, so that the
+// system's locales stay as they are.
+const kLocales = { ja: 'ja_JP', en: 'en_US' };
+
+function localeEnvironment(folder, language) {
+  const name = `${kLocales[language]}.UTF-8`;
+  const locales = join(folder, 'locales');
+  mkdirSync(locales, { recursive: true });
+  const made = spawnSync('localedef', ['-i', kLocales[language], '-f', 'UTF-8', join(locales, name)], { stdio: 'ignore' });
+  if (made.error || !existsSync(join(locales, name))) {
+    throw new Error(`cannot make the ${name} locale for WebKit: apt-get install locales`);
+  }
+  return { LOCPATH: locales, LANG: name, LC_ALL: name, LANGUAGE: language };
+}
+
+// language: the one the browser asks pages for.
+export async function openWebKit({ viewport, language = 'ja' }) {
   const miniBrowser = findMiniBrowser();
   const folder = scratchFolder('webkit');
   const processes = [];
   try {
     // With no GPU, the compositor's layers come out black in screenshots.
-    const env = { ...browserEnvironment(folder), WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+    const env = { ...browserEnvironment(folder), WEBKIT_DISABLE_COMPOSITING_MODE: '1', ...localeEnvironment(folder, language) };
     const { xvfb, display } = await startDisplay(env);
     processes.push(xvfb);
     env.DISPLAY = display;
