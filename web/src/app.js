@@ -299,9 +299,14 @@ function undo() {
   change({ pattern: withoutLastBattle(state.pattern) });
 }
 
+// A key that cannot act on the record as it stands ("]" with no letter in
+// the group, "." inside one) changes nothing at all.
 function key(k) {
   const edit = { '[': openGroup, ']': closeGroup }[k] ?? ((text) => addFormation(text, k));
-  change({ pattern: edit(state.pattern) });
+  const pattern = edit(state.pattern);
+  if (pattern !== state.pattern) {
+    change({ pattern });
+  }
 }
 
 // The count the core gave for the record on screen, if it has answered it.

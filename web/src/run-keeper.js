@@ -28,7 +28,9 @@ export class RunKeeper {
     return this.#storage !== null;
   }
 
+  // The kept runs, this one as it now stands among them.
   runs() {
+    this.flush();
     return loadRuns(this.#storage);
   }
 

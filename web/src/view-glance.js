@@ -31,7 +31,8 @@ function splitCell(counts) {
   return el(
     'span',
     { class: 'letter split', 'aria-hidden': 'true' },
-    el('span', { class: 'part first' }, el('b', {}, letter), share),
+    // A smaller "%": the figures keep their size in a narrow cell.
+    el('span', { class: 'part first' }, el('b', {}, letter), share.endsWith('%') ? [share.slice(0, -1), el('small', {}, '%')] : share),
     el('span', { class: 'part' }, others),
   );
 }

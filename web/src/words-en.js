@@ -64,7 +64,8 @@ export default {
   distanceNextTo: (max) => `next to ${max} battles`,
   // A line may break at a space outside the kept pieces only.
   wipe: (distance, candidates) => [
-    { keep: `wipe-out: ${distance}` },
+    'wipe-out: ',
+    { keep: distance },
     candidates === null ? null : [' ', { keep: `(${plural(candidates, 'candidate', 'candidates')})` }],
   ],
   noneFits: 'No position fits the record',

@@ -58,7 +58,7 @@ export default {
   distance: (battles) => `あと${battles}戦`,
   distanceRange: (min, max) => `あと${min}〜${max}戦`,
   distanceNextTo: (max) => `次〜あと${max}戦`,
-  wipe: (distance, candidates) => [{ keep: `全滅なら${distance}` }, candidates === null ? null : { keep: `（${candidates}件）` }],
+  wipe: (distance, candidates) => ['全滅なら', { keep: distance }, candidates === null ? null : { keep: `（${candidates}件）` }],
   noneFits: '当てはまる乱数位置がありません',
   allAgree: 'どの候補でも予測は同じです',
   nextAgree: '次の戦闘は同じ、2体組までの戦闘数は候補で違います',
