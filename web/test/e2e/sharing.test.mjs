@@ -48,6 +48,14 @@ describeEngines((engine, stage) => {
     await settled();
   }
 
+  // Reopens a listed run, scrolled to the middle of the screen first as a
+  // player would: just scrolled into view, the keys that stay at the bottom
+  // of a phone's screen may cover it.
+  async function reopen(id) {
+    await session.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), `[data-run="${id}"] button`);
+    await session.tap(`[data-run="${id}"] button`);
+  }
+
   async function clearRecord() {
     await session.tap('#clear');
     await session.tap('#clear-confirm');
@@ -136,7 +144,7 @@ describeEngines((engine, stage) => {
         { figures: `7戦 · 候補数 ${nativeForecast('CBCDADB').count}件`, shown: false, opens: true },
       ],
     );
-    await session.tap(`[data-run="${runs[1].id}"] button`);
+    await reopen(runs[1].id);
     await settled();
     assert.equal(await pattern(), 'CBCDADB');
     assert.equal(await session.value('#opt-a'), '3');
@@ -162,7 +170,7 @@ describeEngines((engine, stage) => {
         { figures: `13戦 · 候補数 ${nativeForecast('CBCDADBCBAABC').count}件`, shown: false },
       ],
     );
-    await session.tap(`[data-run="${runs[1].id}"] button`);
+    await reopen(runs[1].id);
     await settled();
     assert.equal(await pattern(), 'CBCDADBCBAABC');
     assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAABC']));
@@ -179,7 +187,7 @@ describeEngines((engine, stage) => {
     await visit('#p=DDAB', { keep: true, query: '&storage=full' });
     await tapKeys('C');
     assert.ok((await listedRuns()).some((run) => run.id === earlier.id));
-    await session.tap(`[data-run="${earlier.id}"] button`);
+    await reopen(earlier.id);
     assert.equal(
       await session.text('#runs-note'),
       'この端末に保存できないため、いまの記録を残したまま別の記録を開くことはできません。',

@@ -80,11 +80,11 @@ describeEngines((engine, stage) => {
     await settled(s);
   }
 
+  // The switch in the settings, picked as a script does: what is tested is
+  // the page's answer, not the engine's way with a select.
   async function chooseLanguage(code, s = session) {
-    if (!(await s.evaluate(() => document.querySelector('.options').open))) {
-      await s.tap('.options summary');
-    }
     await s.evaluate((value) => {
+      document.querySelector('.options').open = true;
       const select = document.querySelector('[data-testid="language"]');
       select.value = value;
       select.dispatchEvent(new Event('change', { bubbles: true }));
