@@ -180,6 +180,41 @@ describeEngines((engine, stage) => {
     assert.equal(again.find((run) => !run.shown)?.id, runs[0].id);
   });
 
+  scenario('whatever another version or a cut write left in storage, the page opens, answers and keeps the record on screen', async () => {
+    const leftovers = [
+      { 'skirmcast.runs': '[{"id":"abc","hash":"#p=CB', 'skirmcast.state': '{"p":"CBC', 'skirmcast.lang': 'fr' },
+      { 'skirmcast.runs': '{"id":1}', 'skirmcast.state': '[1,2]', 'skirmcast.lang': '' },
+      {
+        'skirmcast.runs': JSON.stringify([{ id: 'zz9', hash: '#p=%E0%A4%A&m=1e3', count: -4, at: 1e300 }, null, 7, { id: 'x'.repeat(99) }]),
+        'skirmcast.state': JSON.stringify({ p: 'AB\u0000[', m: {}, r: '../../etc', over: 5 }),
+        'skirmcast.lang': 'ja',
+      },
+    ];
+    for (const leftover of leftovers) {
+      const label = JSON.stringify(leftover);
+      await session.goto(`${served.base}__blank.html`);
+      await session.evaluate((items) => {
+        localStorage.clear();
+        sessionStorage.clear();
+        for (const [key, value] of Object.entries(items)) {
+          localStorage.setItem(key, value);
+          sessionStorage.setItem(key, value);
+        }
+      }, leftover);
+      visits += 1;
+      await session.goto(`${served.base}?visit=${visits}#p=CBCDA`);
+      await settled();
+      await tapKeys('D');
+      assert.equal(await pattern(), 'CBCDAD', label);
+      assert.equal(await report(), nativeReport(['CBCDAD']), label);
+      const runs = await listedRuns();
+      assert.equal(runs.find((run) => run.shown)?.figures, `6戦 · 候補数 ${nativeForecast('CBCDAD').count}件`, label);
+      await session.reload();
+      await settled();
+      assert.equal(await pattern(), 'CBCDAD', label);
+    }
+  });
+
   scenario('storage full: no run is opened over a record that cannot be kept; blocked: the list says none is kept, and a clear is still undone', async () => {
     await visit('#p=CBCDADB');
     await visit('#p=ACCCA', { keep: true });
