@@ -303,7 +303,9 @@ class WebKitSession extends Session {
 // WebKitGTK asks pages for the language of its locale, and a locale the
 // system lacks counts as English. The session makes its own (with
 // localedef, from Debian's locales package) in its folder, so that the
-// system's locales stay as they are.
+// system's locales stay as they are. In a Japanese locale GTK would type
+// through the X input method, which this display lacks (typed capitals
+// come out small): the session keeps GTK's own simple one.
 const kLocales = { ja: 'ja_JP', en: 'en_US' };
 
 function localeEnvironment(folder, language) {
@@ -314,7 +316,7 @@ function localeEnvironment(folder, language) {
   if (made.error || !existsSync(join(locales, name))) {
     throw new Error(`cannot make the ${name} locale for WebKit: apt-get install locales`);
   }
-  return { LOCPATH: locales, LANG: name, LC_ALL: name, LANGUAGE: language };
+  return { LOCPATH: locales, LANG: name, LC_ALL: name, LANGUAGE: language, GTK_IM_MODULE: 'gtk-im-context-simple' };
 }
 
 // language: the one the browser asks pages for.
