@@ -351,6 +351,8 @@ function reopen(run) {
   if (opened && run.id !== runs.id) {
     if (switchRun(run.id, opened, { mustKeep: true })) {
       drawRuns();
+      // Its button is gone with the redrawn list; the focus stays at the list.
+      byId('runs').querySelector('summary').focus();
     } else {
       showRunProblem(words().runKeepFailed);
     }

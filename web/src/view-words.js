@@ -22,6 +22,24 @@ export function showWords() {
   for (const element of document.querySelectorAll('[data-w-placeholder]')) {
     element.placeholder = texts[element.dataset.wPlaceholder];
   }
+  showTerms(texts.terms);
+}
+
+// The report's words with their meanings, where the page is in another
+// language than the report; each term marked Japanese, so that a screen
+// reader says it as such.
+function showTerms(terms) {
+  document.getElementById('terms').hidden = terms.length === 0;
+  document.getElementById('term-list').replaceChildren(
+    ...terms.flatMap(([term, meaning]) => {
+      const dt = document.createElement('dt');
+      dt.lang = 'ja';
+      dt.textContent = term;
+      const dd = document.createElement('dd');
+      dd.textContent = meaning;
+      return [dt, dd];
+    }),
+  );
 }
 
 // Texts with pieces that must not break inside ({ keep: text }, say a count

@@ -117,14 +117,30 @@ export default {
     `For each of the ${plural(candidates, 'candidate', 'candidates')}, the enemies of the next ${plural(battles, 'battle', 'battles')} are counted.`,
 
   // The report.
-  reportNote: 'The program\'s own report, in Japanese. The terms below say what its words mean.',
+  // The report's words, each beside what it means.
+  reportNote: 'The report is the program\'s own, in Japanese: what its words mean',
+  terms: [
+    ['入力出現パターン', 'battle record'],
+    ['現在乱数位置', 'position now: where your next battle draws'],
+    ['初期乱数位置', 'position at the start of the record'],
+    ['2体組N回', 'N 2-enemy groups in a stretch of six fixed-pair battles'],
+    ['あとN回戦闘後に出現', 'comes after N more battles'],
+    ['全滅後', 'after a wipe-out (the party is defeated)'],
+    ['乱数位置', 'position'],
+    ['パターン', 'pattern'],
+    ['候補がN件を越えたので中断します', 'more than N candidates: the list stops there'],
+    ['候補数: N件', 'N candidates'],
+    ['今後の敵出現予測', 'forecast of the next battles'],
+    ['戦闘回数, N回目', 'battle, battle N'],
+    ['通常A〜D', 'normal formations A to D'],
+    ['固定A, 固定B', 'fixed formations A and B (fixed B: the 2-enemy group)'],
+  ],
   reportCopy: 'Copy',
   reportCopied: 'Copied',
   reportCopyFailed: 'Could not copy',
   reportSaveSjis: 'Save (Shift_JIS)',
   reportSaveUtf8: 'Save (UTF-8)',
   reportCut: (lines, shown) => `Showing the first ${shown} of ${lines} lines. Save the report to read all of it.`,
-  terms: 'Terms: 入力出現パターン battle record · 現在乱数位置 position now · 初期乱数位置 position at the start · 候補数 candidates · 2体組 2-enemy group · 全滅後 after a wipe-out · 今後の敵出現予測 forecast of the next battles · 通常A〜D normal A–D · 固定A・B fixed A and B · 回目 battle number',
 
   // The options.
   settings: 'Settings (設定)',

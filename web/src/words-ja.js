@@ -106,14 +106,15 @@ export default {
   forecastCounted: (candidates, battles) => `候補${candidates}件のそれぞれで、次の戦闘から${battles}戦の敵出現を数えました。`,
 
   // The report.
+  // The report is in this language already: no list of its terms.
   reportNote: '',
+  terms: [],
   reportCopy: 'コピー',
   reportCopied: 'コピーしました',
   reportCopyFailed: 'コピーできませんでした',
   reportSaveSjis: '保存 (Shift_JIS)',
   reportSaveUtf8: '保存 (UTF-8)',
   reportCut: (lines, shown) => `全${lines}行のうち、最初の${shown}行を表示しています。全文は保存してご覧ください。`,
-  terms: '',
 
   // The options.
   settings: '設定',

@@ -8,7 +8,7 @@ import { chooseLanguage, kLanguages, keepLanguage, plainText, storedLanguage } f
 const kJapanese = /[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]/;
 
 function kind(value) {
-  return typeof value === 'function' ? `function/${value.length}` : Array.isArray(value) ? `array/${value.length}` : typeof value;
+  return typeof value === 'function' ? `function/${value.length}` : Array.isArray(value) ? 'array' : typeof value;
 }
 
 test('every text is there in both languages, of the same kind', () => {
@@ -16,6 +16,14 @@ test('every text is there in both languages, of the same kind', () => {
   assert.deepEqual(Object.keys(en).sort(), Object.keys(ja).sort());
   for (const key of Object.keys(ja)) {
     assert.equal(kind(en[key]), kind(ja[key]), key);
+  }
+  // Names of the formations, one each.
+  assert.deepEqual([en.normal.length, en.fixed.length], [ja.normal.length, ja.fixed.length]);
+  // The English page explains each word of the Japanese report.
+  assert.deepEqual(ja.terms, []);
+  for (const [term, meaning] of en.terms) {
+    assert.match(term, kJapanese);
+    assert.doesNotMatch(meaning, kJapanese);
   }
 });
 
