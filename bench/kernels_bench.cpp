@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "predict/answer.hpp"
 #include "predict/prediction.hpp"
 #include "text/messages.hpp"
 
@@ -222,6 +223,75 @@ BENCHMARK_CAPTURE(glanceLiteral, typical, kTypical)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(glanceFast, aab, std::string("aab"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(glanceFast, every, std::string())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(glanceLiteral, every, std::string())->Unit(benchmark::kMillisecond);
+
+// --- the structured answer ---------------------------------------------------
+
+// A tap's whole answer: the record read, its candidates, the glance, the
+// plan, the check of the last battle and, when nothing fits, the slips.
+// Records read off the sequence from 1234h, so one candidate is left.
+std::string trueRecord(std::int32_t length) {
+    std::string text;
+    for (std::int32_t j = 0; j < length; ++j) {
+        text += static_cast<char>('A' + normalFormation(drawValue(0x1234 + j)));
+    }
+    return text;
+}
+
+void answerFast(benchmark::State& state, const std::string& record, std::int32_t candidates = 1) {
+    std::vector<std::int32_t> pairCounts(kSequenceLength), normal(kSequenceLength * 4), fixed(kSequenceLength * 2);
+    const auto scratch = std::make_unique<PredictionScratch>();
+    const auto answerScratch = std::make_unique<AnswerScratch>();
+    const PredictionBuffers buffers{pairCounts.data(), normal.data(), fixed.data(), scratch.get()};
+    const auto answer = std::make_unique<Answer>();
+    for (auto _ : state) {
+        answerRecord(record, PredictionOptions{}, buffers, *answerScratch, *answer);
+        benchmark::DoNotOptimize(answer->count);
+    }
+    if (answer->status != AnswerStatus::kReady || answer->count != candidates) {
+        state.SkipWithError("the record is not answered with the candidates expected");
+    }
+}
+
+// A run of 1,000 battles cut by nine wipe-outs: every part replays the
+// sequence from 1234h, the parts of different lengths. Slipped, battle 41 of
+// its seventh part is written wrong: no candidate, and the slips worked out
+// on every tap.
+std::string trueRun(bool slipped) {
+    std::string text;
+    std::int32_t part = 0;
+    for (std::int32_t length : {60, 140, 90, 110, 100, 75, 125, 100, 95, 105}) {
+        std::string letters = trueRecord(length);
+        if (slipped && part++ == 6) {
+            letters[40] = letters[40] == 'A' ? 'B' : 'A';
+        }
+        text += (text.empty() ? "" : "/") + letters;
+    }
+    return text;
+}
+
+const std::string kTrue150 = trueRecord(150);
+const std::string kTrue1000 = trueRecord(1000);
+const std::string kTrueRun1000 = trueRun(false);
+const std::string kSlippedRun1000 = trueRun(true);
+const std::string kTrue65536 = trueRecord(65536);
+// The longest record of the shortest parts: "A/A/.../A/B". Every position
+// that draws A is one battle off; the finder must not take a pass for each
+// of the 32767 replays.
+std::string manyShortParts() {
+    std::string text;
+    while (text.size() + 3 < kMaxRecordLength) {
+        text += "A/";
+    }
+    return text + "B";
+}
+const std::string kManyShortParts = manyShortParts();
+
+BENCHMARK_CAPTURE(answerFast, true150, kTrue150)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, true1000, kTrue1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, run1000inTenParts, kTrueRun1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, slippedRun1000inTenParts, kSlippedRun1000, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, true65536, kTrue65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(answerFast, manyShortParts, kManyShortParts, 0)->Unit(benchmark::kMicrosecond);
 
 // --- report formatting -----------------------------------------------------
 

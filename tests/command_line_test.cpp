@@ -127,6 +127,67 @@ TEST(ScanCommandLine, OptionsAndTheirNumbers) {
     }
 }
 
+TEST(ScanCommandLine, HowEachOptionCameAbout) {
+    // The same edge cases: the origin says why a value is what it is, so
+    // that a view need not scan the options again. A text without a digit
+    // that is not taken as the number is another argument or more letters.
+    constexpr OptionOrigin kNot = OptionOrigin::kNotGiven, kGiven = OptionOrigin::kGiven,
+                           kNoNumber = OptionOrigin::kNoNumber, kNaN = OptionOrigin::kNotANumber,
+                           kRange = OptionOrigin::kOutOfRange;
+    const struct {
+        std::vector<std::string> args;
+        OptionOrigin m, b, a;
+    } cases[] = {
+        {{}, kNot, kNot, kNot},
+        {{"-m", "3", "-a", "aabac.[bc]a"}, kGiven, kNot, kNoNumber},
+        {{"-m"}, kNoNumber, kNot, kNot},
+        {{"-m", "0"}, kGiven, kNot, kNot},
+        {{"-m", ""}, kGiven, kNot, kNot},
+        {{"-m", " 7"}, kGiven, kNot, kNot},
+        {{"-M20"}, kGiven, kNot, kNot},
+        {{"-b", "-a"}, kNot, kNoNumber, kNoNumber},
+        {{"-m", "-5"}, kRange, kNot, kNot},
+        {{"-a7"}, kNot, kNot, kRange},
+        {{"-a0"}, kNot, kNot, kGiven},
+        {{"-a", "6", "AB"}, kNot, kNot, kGiven},
+        {{"-m5x"}, kNaN, kNot, kNot},
+        {{"-m", "0x10"}, kNaN, kNot, kNot},
+        {{"-hm5"}, kGiven, kNot, kNot},
+        {{"-am", "4"}, kGiven, kNot, kNoNumber},
+        {{"-ABC"}, kNot, kNoNumber, kNoNumber},
+        {{"-b", "65536"}, kNot, kGiven, kNot},
+        {{"-b", "65537"}, kNot, kRange, kNot},
+        {{"-m", "2147483648"}, kRange, kNot, kNot},
+        {{"-m", "7", "-m", "x"}, kNoNumber, kNot, kNot},
+        {{"-m", "x", "-m", "7"}, kGiven, kNot, kNot},
+        {{"-m", "5x", "-m"}, kNoNumber, kNot, kNot},
+        {{"-b3a"}, kNot, kNaN, kNoNumber},
+        {{"-b3a", "1"}, kNot, kNaN, kGiven},
+        {{"-m2", "5"}, kGiven, kNot, kNot},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += "[" + a + "]";
+        }
+        const Scan s = scan(c.args);
+        EXPECT_EQ(s.settings.listLimitOrigin, c.m) << shown;
+        EXPECT_EQ(s.settings.forecastBattlesOrigin, c.b) << shown;
+        EXPECT_EQ(s.settings.pairMinimumOrigin, c.a) << shown;
+        // A default is taken exactly when the origin says so.
+        if (c.m != kGiven) {
+            EXPECT_EQ(s.settings.listLimit, Settings::kDefaultListLimit) << shown;
+        }
+        if (c.b != kGiven) {
+            EXPECT_EQ(s.settings.forecastBattles, Settings::kDefaultForecastBattles) << shown;
+        }
+        if (c.a != kGiven) {
+            EXPECT_EQ(s.settings.pairMinimum, Settings::kDefaultPairMinimum) << shown;
+        }
+        EXPECT_EQ(s.settings.showPairForecast, c.a != kNot) << shown;
+    }
+}
+
 TEST(ScanCommandLine, VersionIsTheWholeArgumentAlone) {
     const struct {
         std::vector<std::string> args;

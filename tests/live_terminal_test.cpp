@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "literal_run.hpp"
 #include "live_terminal.hpp"
 #include "process.hpp"
 #include "report_facts.hpp"
@@ -365,6 +366,125 @@ TEST(Companion, ASlipIsFixedWithOneKey) {
     std::string fixed = "CBCDADDCBAAB";
     fixed[static_cast<std::size_t>(battle - 1)] = letter;
     EXPECT_EQ(state.read(), fileOf(fixed));
+}
+
+// The record's row as the companion shows it: each battle and each
+// wipe-out on its own, a group as one.
+std::string recordRow(const std::string& record) {
+    std::string row;
+    int battles = 0;
+    bool inGroup = false;
+    for (const char c : record) {
+        if (!inGroup) {
+            row += row.empty() ? "" : " ";
+            battles += c == '/' ? 0 : 1;
+        }
+        row += c;
+        inGroup = c == '[' || (inGroup && c != ']');
+    }
+    return "記録 " + std::to_string(battles) + "戦 " + row;
+}
+
+std::string lettersOf(const testing::LiteralRun& run, int from, int count) {
+    std::string letters;
+    for (int t = 0; t < count; ++t) {
+        letters += static_cast<char>('A' + testing::formationAt(run.initials[0] + from + t));
+    }
+    return letters;
+}
+
+TEST(Companion, ARunWithWipeOutsIsFollowedAsTheSequenceReplaysIt) {
+    StateFolder state;
+    const std::string before = "CBCDADBCBAAB";
+    const testing::LiteralRun first = testing::scanRun(before);
+    ASSERT_EQ(first.initials.size(), 1u);
+    const std::int32_t initial = first.initials[0];
+    {
+        Companion c(in(state));
+        ASSERT_TRUE(c.waitFor(started));
+        EXPECT_TRUE(c.screen.contains("/: 全滅"));
+        c.type(before);
+        ASSERT_TRUE(c.waitForText("現在乱数位置: " + testing::shown(initial + 12)));
+        // Wiped out: the next battles are the record's first ones again,
+        // the stretches are counted from the initial position, and there is
+        // no battle since to report on.
+        c.type("/");
+        ASSERT_TRUE(c.waitForText(recordRow(before + "/")));
+        const testing::LiteralRun wiped = testing::scanRun(before + "/");
+        EXPECT_EQ(letterRow(c.screen), testing::nextLetters(wiped, 10));
+        EXPECT_EQ(letterRow(c.screen), lettersOf(first, 0, 10));
+        EXPECT_TRUE(c.screen.contains("現在乱数位置: " + testing::shown(initial) + "  初期乱数位置: " + testing::shown(initial)));
+        for (int pairs = 3; pairs <= 6; ++pairs) {
+            const int row = c.screen.find("2体組" + std::to_string(pairs) + "回");
+            ASSERT_GE(row, 0) << pairs;
+            const std::int32_t ahead = testing::distanceTo(initial, pairs);
+            EXPECT_NE(c.screen.row(row).find(testing::sixLetters(initial + ahead) + "（" + testing::shown(initial + ahead) + "）"),
+                      std::string::npos)
+                << c.screen.row(row);
+        }
+        c.type("r");
+        ASSERT_TRUE(c.waitForText("全滅のあとの戦闘がまだないので、レポートはありません。"));
+        c.type("q");
+        ASSERT_TRUE(c.waitFor(started));
+        // The replay, each battle as foretold and told so.
+        const std::string replay = lettersOf(first, 0, 5);
+        for (std::size_t k = 0; k < replay.size(); ++k) {
+            c.type(std::string(1, static_cast<char>(std::tolower(replay[k]))));
+            ASSERT_TRUE(c.waitForText(recordRow(before + "/" + replay.substr(0, k + 1)))) << k;
+            EXPECT_TRUE(c.screen.contains(std::string("○ 予測どおり") + replay[k])) << k;
+        }
+        const testing::LiteralRun replayed = testing::scanRun(before + "/" + replay);
+        EXPECT_EQ(letterRow(c.screen), testing::nextLetters(replayed, 10));
+        c.type("r");
+        ASSERT_TRUE(c.waitForText("最後の全滅のあとの5戦だけのレポート"));
+        ASSERT_TRUE(c.waitForText("  " + std::string(1, replay[0]) + ", " + replay[1]));  // the program's echo of them
+        c.type("q");
+        ASSERT_TRUE(c.waitFor(started));
+        // A battle entered wrong after the wipe-out: told at once, named by
+        // its part, and mended with one key.
+        const char foretold = lettersOf(first, 5, 1)[0];
+        const char wrong = foretold == 'D' ? 'C' : 'D';
+        c.type(std::string(1, wrong));
+        ASSERT_TRUE(c.waitForText(std::string("× 予測は") + foretold + "でした"));
+        ASSERT_TRUE(c.waitForText(std::string("1: 1回目の全滅後6戦目を") + foretold + "に直す"));
+        c.type("1");
+        ASSERT_TRUE(c.waitForText(recordRow(before + "/" + replay + foretold)));
+        EXPECT_TRUE(c.screen.contains("候補数 1件"));
+        c.type("q");
+        ASSERT_EQ(c.next(), Companion::Event::kExited);
+        expectTerminalGivenBack(c);
+    }
+    // The record file keeps the wipe-out, and the next run goes on from it.
+    const std::string run = before + "/" + lettersOf(first, 0, 6);
+    EXPECT_EQ(state.read(), fileOf(run));
+    {
+        Companion c(in(state));
+        ASSERT_TRUE(c.waitForText(recordRow(run)));
+        EXPECT_TRUE(c.screen.contains("現在乱数位置: " + testing::shown(initial + 6)));
+        c.type("\x7f\x7f\x7f\x7f\x7f\x7f\x7f");  // the replay and the wipe-out taken back
+        ASSERT_TRUE(c.waitForText(recordRow(before)));
+        c.type("q");
+        ASSERT_EQ(c.next(), Companion::Event::kExited);
+    }
+    EXPECT_EQ(state.read(), fileOf(before));
+}
+
+TEST(Companion, ASlipBeforeAWipeOutIsNamedAndFixedWithOneKey) {
+    StateFolder state;
+    Companion c(in(state));
+    ASSERT_TRUE(c.waitFor(started));
+    // The 7th battle before the wipe-out written wrong; the replay after it
+    // right.
+    c.type("CBCDADDCBAAB/CBCDADBC");
+    ASSERT_TRUE(c.waitForText(recordRow("CBCDADDCBAAB/CBCDADBC")));
+    ASSERT_TRUE(c.waitForText("1: 7戦目をBに直す  7戦目がDではなくBなら 1件"));
+    const std::string caretRow = c.screen.row(c.screen.find("記録 ") + 1);
+    EXPECT_NE(caretRow.find("^ 7戦目"), std::string::npos) << caretRow;
+    c.type("1");
+    ASSERT_TRUE(c.waitForText("候補数 1件"));
+    c.type("q");
+    ASSERT_EQ(c.next(), Companion::Event::kExited);
+    EXPECT_EQ(state.read(), fileOf("CBCDADBCBAAB/CBCDADBC"));
 }
 
 TEST(Companion, AReopenedCompanionContinuesTheRun) {

@@ -31,6 +31,7 @@
 #include "app/run.hpp"
 #include "app/storage.hpp"
 #include "predict/answer.hpp"
+#include "literal_run.hpp"
 #include "report_facts.hpp"
 #include "sjis.hpp"
 
@@ -223,6 +224,29 @@ TEST(RecordEdits, BattlesAreFoundAndReplacedWhole) {
         const auto through = throughBattle(record, c.battle);
         EXPECT_EQ(through ? std::string(*through) : "-", c.through) << c.battle;
     }
+    // Wipe-out marks are no battles: the numbers are the answer's, among
+    // the battles of all parts.
+    const std::string run = "/A[BC]/./D/";
+    const struct {
+        int battle;
+        char formation;
+        std::string replaced;
+        std::string through;
+    } runCases[] = {
+        {1, 'B', "/B[BC]/./D/", "/A"},
+        {2, 'D', "/AD/./D/", "/A[BC]"},
+        {3, 'A', "/A[BC]/A/D/", "/A[BC]/."},
+        {4, 'C', "/A[BC]/./C/", "/A[BC]/./D"},
+        {5, 'A', run, "-"},
+    };
+    for (const auto& c : runCases) {
+        EXPECT_EQ(withBattle(run, c.battle, c.formation), c.replaced) << c.battle;
+        const auto through = throughBattle(run, c.battle);
+        EXPECT_EQ(through ? std::string(*through) : "-", c.through) << c.battle;
+    }
+    EXPECT_EQ(battleCount(run), 4);
+    EXPECT_EQ(battleCount("A/[BC]/[D"), 2);
+    EXPECT_EQ(lastBattle("A/"), "/");
     // A group still open at the end is no battle yet.
     EXPECT_FALSE(battleSpan("AB[C", 3));
     EXPECT_EQ(lastBattle("AB[C"), "C");
@@ -282,7 +306,7 @@ TEST(Keys, EscapeSequencesAreTakenWholeAndNeverBecomeBattles) {
         {"controls", {"\x7f\x08\t\x0c\x03"}, "BS BS Tab Redraw Intr"},
         {"enter", {"\r\n\r", "\n"}, "Enter Enter"},
         {"other controls", {"\x01\x02\x1a\x1c"}, ""},
-        {"full-width forms", {"Ａｂ［］．　"}, "A b [ ] .  "},
+        {"full-width forms", {"Ａｂ［］．／　"}, "A b [ ] . /  "},
         {"full-width cut across reads", {"\xef\xbc", "\xa1"}, "A"},
         {"other characters", {"あé表"}, ""},
         {"malformed", {"\xff\xc3(a"}, "( a"},
@@ -309,7 +333,7 @@ TEST(Keys, ALoneEscapeWaitsForTheRestThenStandsAlone) {
 TEST(Keys, AShiftJisTerminalsSecondBytesAreNoLetters) {
     // ア is 0x83 0x41 and 院 0x89 0x40: their second bytes are "A" and "@".
     EXPECT_EQ(describe(decode({toSjis("アa院")}, TextForm::kShiftJis)), "a");
-    EXPECT_EQ(describe(decode({toSjis("ＡＢ［］．？１")}, TextForm::kShiftJis)), "A B [ ] . ? 1");
+    EXPECT_EQ(describe(decode({toSjis("ＡＢ［］．／？１")}, TextForm::kShiftJis)), "A B [ ] . / ? 1");
     const std::string wide = toSjis("Ｃ");
     EXPECT_EQ(describe(decode({wide.substr(0, 1), wide.substr(1)}, TextForm::kShiftJis)), "C");
     // Read as UTF-8 the same bytes are no keys, not stray letters.
@@ -319,7 +343,11 @@ TEST(Keys, AShiftJisTerminalsSecondBytesAreNoLetters) {
 // --- The record file -------------------------------------------------------------
 
 TEST(RecordFile, IsStrictAndCanonical) {
-    for (const std::string& record : std::vector<std::string>{"", "A", "ABCD.[BC][]", "AB[C", "[", std::string(65536, '.')}) {
+    // With wipe-outs, and as the earlier companion wrote them (an empty
+    // group it let through).
+    for (const std::string& record : std::vector<std::string>{"", "A", "ABCD.[BC][]", "AB[C", "[", "AB/CD", "/", "A//B/",
+                                                              "A[BC]/./[D", std::string(65536, '.'),
+                                                              std::string(32768, '/') + std::string(32768, 'A')}) {
         const std::string bytes = encodeRecordFile(record);
         EXPECT_EQ(bytes, "skirmcast record 1\n" + record + "\n");
         const auto back = decodeRecordFile(bytes);
@@ -342,6 +370,9 @@ TEST(RecordFile, IsStrictAndCanonical) {
         {"nested group", "skirmcast record 1\n[[A]]\n"},
         {"dot in a group", "skirmcast record 1\n[A.]\n"},
         {"close without open", "skirmcast record 1\nA]\n"},
+        {"wipe-out in a group", "skirmcast record 1\n[A/B]\n"},
+        {"wipe-out in an open group", "skirmcast record 1\nA[B/\n"},
+        {"another mark", "skirmcast record 1\nA|B\n"},
         {"a NUL", std::string("skirmcast record 1\nA\0B\n", 23)},
         {"too long", "skirmcast record 1\n" + std::string(65537, 'A') + "\n"},
         {"garbage", "\x89PNG\r\n\x1a\n"},
@@ -579,6 +610,50 @@ TEST(Session, SavingIsToldAsItGoes) {
     EXPECT_EQ(sessionWith("A").keeping(), Keeping::kNotKept);
 }
 
+TEST(Session, KeysThatMeanNothingWhereTheRecordStandsSayWhy) {
+    const struct {
+        std::string record;
+        char key;
+        Notice notice;
+    } cases[] = {
+        {"A[", ']', Notice::kEmptyGroup},
+        {"A[B", '/', Notice::kWipeOutInGroup},
+        {"[", '/', Notice::kWipeOutInGroup},
+        {"A[B", '.', Notice::kNone},
+        {"A", ']', Notice::kNone},
+    };
+    for (const auto& c : cases) {
+        Session session = sessionWith(c.record);
+        EXPECT_FALSE(session.press(characterKey(c.key)).recordChanged) << c.record << c.key;
+        EXPECT_EQ(session.record(), c.record);
+        EXPECT_EQ(session.notice(), c.notice) << c.record << c.key;
+        session.press(characterKey('z'));
+        EXPECT_EQ(session.notice(), Notice::kNone) << "a note lasts one key";
+    }
+}
+
+TEST(Session, KnowsWhetherTheLastChangeEnteredABattle) {
+    Fix fix;
+    fix.battleCount = 1;
+    fix.battles = {1, 0};
+    fix.letters = {'D', 'A'};
+    const struct {
+        char key;  // "<" Backspace, "1" the fix offered before it
+        bool entered;
+    } steps[] = {
+        {'a', true},  {'z', true},  {'[', false}, {'b', false}, {']', true},  {'/', false},
+        {'.', true},  {'<', false}, {'c', true},  {'1', false}, {'d', true},  {'x', true},
+    };
+    Session session = sessionWith("");
+    for (const auto& step : steps) {
+        if (step.key == '1') {
+            session.offerFixes(&fix, 1, session.record());
+        }
+        session.press(keyFor(step.key));
+        EXPECT_EQ(session.battleEntered(), step.entered) << step.key << " leaves " << session.record();
+    }
+}
+
 // --- Frames ----------------------------------------------------------------------
 
 struct Sized {
@@ -718,9 +793,264 @@ TEST(Frames, ASlipIsOfferedAndMarked) {
     EXPECT_GT(answerer.answer(session.record()).count, 0);
 }
 
+// The companion's loop without a terminal: keys into the session, every
+// change answered at once and its fixes offered.
+class Driver {
+public:
+    explicit Driver(const std::string& record) : session_(record, nullptr) { answerNow(); }
+
+    void press(const std::string& keys) {
+        for (const char c : keys) {
+            if (session_.press(keyFor(c)).recordChanged) {
+                answerNow();
+            }
+        }
+    }
+    std::vector<std::string> rows(std::int32_t width = 80, std::int32_t height = 24) const {
+        return screenText(frame(width, height));
+    }
+    Frame frame(std::int32_t width = 80, std::int32_t height = 24) const {
+        return composeMain(answer_, session_, {}, width, height, TextForm::kUtf8);
+    }
+    const Answer& answer() const { return *answer_; }
+    const Session& session() const { return session_; }
+
+private:
+    void answerNow() {
+        answer_ = &answerer_.answer(session_.record());
+        std::array<Fix, kMaxFixes> fixes{};
+        const std::int32_t count = fixesOf(*answer_, fixes);
+        session_.offerFixes(fixes.data(), count, session_.record());
+    }
+
+    Answerer answerer_;
+    Session session_;
+    const Answer* answer_ = nullptr;
+};
+
+std::string distanceWords(std::int32_t min, std::int32_t max) {
+    if (min == max) {
+        return min == 0 ? "次の戦闘から" : "あと" + std::to_string(min) + "戦";
+    }
+    return min == 0 ? "次～あと" + std::to_string(max) + "戦"
+                    : "あと" + std::to_string(min) + "～" + std::to_string(max) + "戦";
+}
+
+// How far into a stretch with this many pairs every candidate is, 0 when
+// they are not all equally far in one begun since the last wipe-out.
+std::int32_t literalUnderway(const testing::LiteralRun& run, int pairs) {
+    std::int32_t shared = -1;
+    for (const std::int32_t initial : run.initials) {
+        const std::int32_t current = initial + run.sinceWipe;
+        std::int32_t behind = 0;
+        for (std::int32_t k = std::min(5, run.sinceWipe); k >= 1 && behind == 0; --k) {
+            behind = testing::pairsAt(current - k) == pairs ? k : 0;
+        }
+        shared = shared == -1 || shared == behind ? behind : 0;
+    }
+    return std::max(0, shared);
+}
+
+// The row that follows the one starting with `start`, or null.
+const std::string* rowAfter(const std::vector<std::string>& rows, const std::string& start) {
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        if (rows[r].rfind(start, 0) == 0) {
+            return &rows[r + 1];
+        }
+    }
+    return nullptr;
+}
+
+TEST(Frames, ARunWithWipeOutsIsShownAsTheSequenceReplaysIt) {
+    // After a wipe-out the battles replay the record's first ones: the
+    // count, the next battles, the positions and the plan are held against
+    // a literal scan of the sequence, whose every part starts at the
+    // initial position.
+    const std::vector<std::string> records = {
+        "CBCDADBCBAAB/",      "CBCDADBCBAAB/CBCDA", "CBCDADBCBAAB/CBCDADBCBAABCB", "CBCDA/CB",
+        "/CBCDADBCBAAB",      "CBCDADBCBAAB//",     "AAB/AAB/A",                   "AABAC.[BC]A/AAB[AC",
+        "CBCDADBCBAAB/CBCDD", "ACCCACACACDA/ACC/ACCCA",
+    };
+    for (const std::string& record : records) {
+        Driver driver(record);
+        const auto rows = driver.rows();
+        const testing::LiteralRun run = testing::scanRun(record);
+        const auto count = static_cast<std::int32_t>(run.initials.size());
+        const std::string* countRow = findRow(rows, "候補数 ");
+        ASSERT_NE(countRow, nullptr) << record;
+        EXPECT_EQ(countRow->substr(0, countRow->find("件") + 3), "候補数 " + std::to_string(count) + "件") << record;
+        const std::string* kept = findRow(rows, "記録 ");
+        ASSERT_NE(kept, nullptr) << record;
+        EXPECT_EQ(withoutSpaces(kept->substr(kept->find("戦") + 3)), record) << record;
+        const std::string* next = findRow(rows, "この先の戦闘");
+        if (count == 0) {
+            EXPECT_EQ(next, nullptr) << record;
+            continue;
+        }
+        ASSERT_NE(next, nullptr) << record;
+        EXPECT_EQ(withoutSpaces(next->substr(std::string("この先の戦闘").size())), testing::nextLetters(run, 10))
+            << record;
+        const std::string* position = findRow(rows, "現在乱数位置: ");
+        if (count == 1) {
+            const std::int32_t initial = run.initials[0];
+            ASSERT_NE(position, nullptr) << record;
+            EXPECT_EQ(*position, "現在乱数位置: " + testing::shown(initial + run.sinceWipe) +
+                                     "  初期乱数位置: " + testing::shown(initial))
+                << record;
+        } else {
+            EXPECT_EQ(position, nullptr) << record;
+        }
+        for (int pairs = 3; pairs <= 6; ++pairs) {
+            const std::string label = "2体組" + std::to_string(pairs) + "回";
+            const std::string* line = findRow(rows, label);
+            ASSERT_NE(line, nullptr) << record << " " << pairs;
+            std::int32_t min = 65536, max = -1;
+            for (const std::int32_t initial : run.initials) {
+                const std::int32_t ahead = testing::distanceTo(initial + run.sinceWipe, pairs);
+                min = std::min(min, ahead);
+                max = std::max(max, ahead);
+            }
+            std::string expected = label + distanceWords(min, max);
+            if (count == 1) {
+                const std::int32_t begins = run.initials[0] + run.sinceWipe + min;
+                expected += testing::sixLetters(begins) + "（" + testing::shown(begins) + "）";
+            }
+            EXPECT_EQ(withoutSpaces(*line).rfind(expected, 0), 0u) << record << "\n" << *line << "\n" << expected;
+            const std::int32_t underway = literalUnderway(run, pairs);
+            const std::string sign = "いま途中（6戦中" + std::to_string(underway) + "戦済み）";
+            const std::string* below = rowAfter(rows, *line);
+            bool signShown = false;
+            for (; below != nullptr && below->rfind("  ", 0) == 0; below = rowAfter(rows, *below)) {
+                signShown = signShown || withoutSpaces(*below) == sign;
+            }
+            EXPECT_EQ(signShown, underway > 0) << record << " " << pairs;
+        }
+    }
+}
+
+TEST(Frames, ThePlanCountsDownToTheStretchAndSaysWhenItBeginsAndWhileItIsUnderWay) {
+    // One candidate, the battles entered as the sequence brings them: every
+    // key takes one battle off each distance, the distance of a stretch
+    // that begins with the next battle is marked, and once inside it the
+    // line below says how far in.
+    Driver driver("CBCDADBCBAAB/CB");
+    bool sawBegin = false, sawUnderway = false;
+    for (int key = 0; key < 40; ++key) {
+        const testing::LiteralRun run = testing::scanRun(driver.session().record());
+        ASSERT_EQ(run.initials.size(), 1u);
+        const std::int32_t current = run.initials[0] + run.sinceWipe;
+        const Frame frame = driver.frame();
+        const auto rows = screenText(frame);
+        for (int pairs = 3; pairs <= 6; ++pairs) {
+            const std::string label = "2体組" + std::to_string(pairs) + "回";
+            const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(label, 0) == 0; });
+            ASSERT_NE(at, rows.end()) << pairs;
+            const std::int32_t ahead = testing::distanceTo(current, pairs);
+            EXPECT_EQ(withoutSpaces(*at).rfind(label + distanceWords(ahead, ahead) + testing::sixLetters(current + ahead), 0), 0u)
+                << *at;
+            const Line& glyphs = frame.rows[static_cast<std::size_t>(at - rows.begin())];
+            const bool marked = std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.marked; });
+            EXPECT_EQ(marked, ahead == 0) << *at;
+            sawBegin = sawBegin || ahead == 0;
+            const std::int32_t underway = literalUnderway(run, pairs);
+            sawUnderway = sawUnderway || underway > 0;
+            if (underway > 0) {
+                const std::string* below = rowAfter(rows, *at);
+                while (below != nullptr && below->find("全滅なら") != std::string::npos) {
+                    below = rowAfter(rows, *below);
+                }
+                ASSERT_NE(below, nullptr);
+                EXPECT_EQ(withoutSpaces(*below), "いま途中（6戦中" + std::to_string(underway) + "戦済み）") << pairs;
+            }
+        }
+        driver.press(std::string(1, static_cast<char>('a' + testing::formationAt(current))));
+    }
+    EXPECT_TRUE(sawBegin);
+    EXPECT_TRUE(sawUnderway);
+}
+
+TEST(Frames, TheCheckSaysWhetherTheBattleJustEnteredWasTheOneForetold) {
+    const std::string record = "CBCDADBCBAAB/CBCD";
+    const testing::LiteralRun run = testing::scanRun(record);
+    ASSERT_EQ(run.initials.size(), 1u);
+    const char foretold = static_cast<char>('A' + testing::formationAt(run.initials[0] + run.sinceWipe));
+    const char other = foretold == 'A' ? 'B' : 'A';
+    const auto checkRow = [](const Driver& d) -> std::string {
+        for (const auto& row : d.rows()) {
+            if (row.rfind("○ ", 0) == 0 || row.rfind("× ", 0) == 0) {
+                return row;
+            }
+        }
+        return "";
+    };
+    const struct {
+        std::string keys;
+        std::string check;  // "" for none
+    } cases[] = {
+        {std::string(1, foretold), std::string("○ 予測どおり") + foretold},
+        {std::string(1, other), std::string("× 予測は") + foretold + "でした"},
+        {".", std::string("○ 予測どおり") + foretold},
+        {std::string("[") + other + foretold + "]", std::string("○ 予測どおり") + foretold},
+        {std::string("[") + other, ""},                     // no battle yet
+        {std::string(1, foretold) + "<", ""},               // taken back: nothing entered
+        {std::string(1, foretold) + "/", ""},               // right after a wipe-out
+        {"", ""},                                           // nothing pressed yet
+    };
+    for (const auto& c : cases) {
+        Driver driver(record);
+        driver.press(c.keys);
+        EXPECT_EQ(checkRow(driver), c.check) << c.keys;
+    }
+    // Where the candidates split on the battle, there is nothing to check.
+    const std::string split = "CBCDA";
+    ASSERT_EQ(testing::nextLetters(testing::scanRun(split), 1), "?");
+    for (const char key : {'a', 'b', 'c', 'd'}) {
+        Driver driver(split);
+        driver.press(std::string(1, key));
+        EXPECT_FALSE(driver.answer().check.applies) << key;
+        EXPECT_EQ(checkRow(driver), "") << key;
+    }
+}
+
+TEST(Frames, ASlipBeforeOrAfterAWipeOutIsNamedByPartAndBattleAndMendedWithOneKey) {
+    const std::string truth = "CBCDADBCBAAB/CBCDADBC";
+    ASSERT_EQ(testing::scanRun(truth).initials.size(), 1u);
+    const struct {
+        std::string slipped;
+        std::string fix;    // the first fix and its slip line, up to the count
+        std::string named;  // beside the caret
+    } cases[] = {
+        {"CBCDADDCBAAB/CBCDADBC", "1: 7戦目をBに直す  7戦目がDではなくBなら 1件", "7戦目"},
+        {"CBCDADBCBAAB/CBCDADDC", "1: 1回目の全滅後7戦目をBに直す  1回目の全滅後7戦目がDではなくBなら 1件",
+         "1回目の全滅後7戦目"},
+        {"CBCDADDCBAAB/CBCDADDC",
+         "1: 7戦目・1回目の全滅後7戦目をB・Bに直す  7戦目がDではなくB、1回目の全滅後7戦目がDではなくBなら 1件",
+         "7戦目・1回目の全滅後7戦目"},
+        {"CBCDADBCBAAB/CBDDADDC",
+         "1: 1回目の全滅後3・7戦目をC・Bに直す  1回目の全滅後3戦目がDではなくC、1回目の全滅後7戦目がDではなくBなら 1件",
+         "1回目の全滅後3・7戦目"},
+    };
+    for (const auto& c : cases) {
+        Driver driver(c.slipped);
+        ASSERT_EQ(driver.answer().count, 0) << c.slipped;
+        const auto rows = driver.rows(140, 30);  // the slip line unwrapped
+        const std::string* first = findRow(rows, "1: ");
+        ASSERT_NE(first, nullptr) << c.slipped;
+        EXPECT_EQ(first->rfind(c.fix, 0), 0u) << *first;
+        const std::string* caret = rowAfter(rows, *findRow(rows, "記録 "));
+        ASSERT_NE(caret, nullptr);
+        EXPECT_NE(caret->find("^"), std::string::npos);
+        EXPECT_NE(caret->find(" " + c.named), std::string::npos) << *caret;
+        driver.press("1");
+        EXPECT_EQ(driver.session().record(), truth) << c.slipped;
+        EXPECT_EQ(driver.answer().count, 1) << c.slipped;
+    }
+}
+
 TEST(Frames, EverySizeKeepsTheCountAndTheNextBattlesWithinTheEdge) {
     Answerer answerer;
-    const std::vector<std::string> records = {"AABAC.[BC]A", "CBCDADDCBAAB", "", "A[BC", "DDDDDDDD"};
+    const std::vector<std::string> records = {"AABAC.[BC]A", "CBCDADDCBAAB", "", "A[BC", "DDDDDDDD",
+                                              "CBCDADBCBAAB/CBCDA", "CBCDADDCBAAB/CBCDADDC", "AB/"};
     const std::vector<Sized> sizes = {{80, 24}, {120, 40}, {79, 24}, {80, 23}, {60, 15}, {40, 10},
                                       {30, 6},  {20, 3},   {12, 2},  {10, 1},  {200, 60}, {1, 1}};
     for (const auto& record : records) {
@@ -748,7 +1078,7 @@ TEST(Frames, EverySizeKeepsTheCountAndTheNextBattlesWithinTheEdge) {
 
 TEST(Frames, ShiftJisFramesSayTheSameAsUtf8Ones) {
     Answerer answerer;
-    for (const std::string record : {"AABAC.[BC]A", "CBCDADDCBAAB", ""}) {
+    for (const std::string record : {"AABAC.[BC]A", "CBCDADDCBAAB", "", "CBCDADBCBAAB/CBCDA", "CBCDADBCBAAB/CBCDADDC"}) {
         Session session = sessionWith(record);
         const Answer& answer = answerer.answer(record);
         for (const Sized size : {Sized{80, 24}, Sized{50, 12}}) {
@@ -814,7 +1144,7 @@ TEST(ReportView, PagesThroughTheWholeReportByteForByte) {
     options.showPairForecast = true;
     options.pairMinimum = 6;
     ReportView view(options, TextForm::kShiftJis);
-    view.open("A");
+    view.open("A", nullptr);
     const auto expected = linesOf(reportFor("A", {"-m2500", "-b10", "-a6"}));
     ASSERT_GT(expected.size(), static_cast<std::size_t>(ReportView::kWindowLines) + 100);
     EXPECT_EQ(view.lineCount(), static_cast<std::int64_t>(expected.size()));
@@ -852,7 +1182,7 @@ TEST(ReportView, PagesThroughTheWholeReportByteForByte) {
 TEST(ReportView, LongLinesWrapIntoRowsThatScrollOneByOne) {
     const std::string record(3000, '.');
     ReportView view(PredictionOptions{}, TextForm::kUtf8);
-    view.open(record);
+    view.open(record, nullptr);
     const auto expected = linesOf(fromSjis(reportFor(record)));
     const std::int32_t columns = 79;
     // The echo runs to 18000 bytes: many rows, each no wider than the view,
@@ -870,9 +1200,55 @@ TEST(ReportView, LongLinesWrapIntoRowsThatScrollOneByOne) {
     EXPECT_GT(rowsOfEcho, 200);
 }
 
-TEST(ReportView, AnOpenGroupShowsTheProgramsDiagnostic) {
+TEST(ReportView, ShowsTheRangeTheAnswerNamesAndSaysWhatItIsAfterAWipeOut) {
+    const std::string since = "全滅をはさむ記録はプログラムに渡せないので、最後の全滅のあとの";
+    const std::string rest = "戦だけのレポートです。それより前の戦闘を含まないため、候補が多めに出ることがあります。";
+    const struct {
+        std::string record;
+        std::string reported;  // "-" for no report at all
+        std::string note;
+    } cases[] = {
+        {"CBCDADBCBAAB/CBCDA", "CBCDA", since + "5" + rest},
+        {"AB//AAB[C", "AAB", since + "3" + rest},
+        {"AB/", "-", "全滅のあとの戦闘がまだないので、レポートはありません。"},
+        {"/", "-", "全滅のあとの戦闘がまだないので、レポートはありません。"},
+        {"AB[C", "AB", ""},  // a group being entered is left out, as the glance leaves it out
+        {"AB", "AB", ""},
+        {"", "", ""},
+    };
+    Answerer answerer;
+    for (const auto& c : cases) {
+        const Answer& answer = answerer.answer(c.record);
+        ASSERT_EQ(answer.status, AnswerStatus::kReady) << c.record;
+        std::vector<std::string> expected;
+        if (!c.note.empty()) {
+            expected.push_back(c.note);
+        }
+        if (c.reported != "-") {
+            if (!c.note.empty()) {
+                expected.emplace_back();
+            }
+            for (const auto& line : linesOf(fromSjis(reportFor(c.reported)))) {
+                expected.push_back(line);
+            }
+        }
+        for (const TextForm form : {TextForm::kUtf8, TextForm::kShiftJis}) {
+            ReportView view(PredictionOptions{}, form);
+            view.open(c.record, &answer.record);
+            EXPECT_EQ(view.lineCount(), static_cast<std::int64_t>(expected.size())) << c.record;
+            std::vector<std::string> shown;
+            for (const Line& row : view.visibleRows(static_cast<std::int32_t>(expected.size()) + 5, 400)) {
+                shown.push_back(form == TextForm::kUtf8 ? rowText(row) : fromSjis(rowText(row)));
+            }
+            EXPECT_EQ(shown, expected) << c.record;
+        }
+    }
+}
+
+TEST(ReportView, WithNoAnswerToGoByTheWholeRecordIsReportedAsTheProgramReadsIt) {
+    // A group still open: the program's own diagnostic.
     ReportView view(PredictionOptions{}, TextForm::kUtf8);
-    view.open("AB[C");
+    view.open("AB[C", nullptr);
     const auto rows = view.visibleRows(5, 79);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rowText(rows[0]), "skirmcast: 敵出現パターン文字列が不正です");

@@ -246,7 +246,7 @@ std::string describe(const Glance& g) {
     for (std::int32_t s = 0; s < g.stretchCount; ++s) {
         const GlanceStretch& st = g.stretches[static_cast<std::size_t>(s)];
         text << " | " << st.pairs << ": " << st.ahead.min << '-' << st.ahead.max << " wipe " << st.wipeSooner << ' '
-             << st.afterWipe.min << '-' << st.afterWipe.max;
+             << st.afterWipe.min << '-' << st.afterWipe.max << " in " << st.underway;
     }
     return text.str();
 }
@@ -329,6 +329,190 @@ TEST(Glance, WorkedExample) {
         if (wipe[s] >= 0) {
             EXPECT_EQ(g.stretches[s].afterWipe, (DistanceRange{wipe[s], wipe[s]})) << s;
         }
+    }
+}
+
+// --- Records with wipe-outs ---------------------------------------------------
+
+// A run's record made of parts, each a list of slots: the slots one after
+// another and where each part begins, for the fast stages, and each part as
+// a pattern of its own, for the literal ones.
+class PartedRecord {
+public:
+    PartedRecord(std::string label, std::vector<std::vector<PatternSlot>> parts)
+        : label_(std::move(label)), parts_(std::move(parts)) {
+        for (const auto& part : parts_) {
+            starts_.push_back(static_cast<PartStart>(slots_.size()));
+            slots_.insert(slots_.end(), part.begin(), part.end());
+            patterns_.push_back({part.data(), static_cast<std::int32_t>(part.size())});
+        }
+    }
+    PartedRecord(const PartedRecord&) = delete;
+
+    RunRecord record() const {
+        return {slots_.data(), static_cast<std::int32_t>(slots_.size()), starts_.data(),
+                static_cast<std::int32_t>(starts_.size())};
+    }
+    const std::vector<EncounterPattern>& patterns() const { return patterns_; }
+    const std::string& label() const { return label_; }
+    std::int32_t sinceWipe() const { return static_cast<std::int32_t>(parts_.back().size()); }
+
+private:
+    std::string label_;
+    std::vector<std::vector<PatternSlot>> parts_;
+    std::vector<PatternSlot> slots_;
+    std::vector<PartStart> starts_;
+    std::vector<EncounterPattern> patterns_;
+};
+
+std::vector<PatternSlot> randomSlots(std::mt19937& random, std::int32_t length, bool permissive) {
+    std::vector<PatternSlot> slots;
+    for (std::int32_t j = 0; j < length; ++j) {
+        slots.push_back(kFormationMasks[std::uniform_int_distribution<std::size_t>(permissive ? 7 : 0, 15)(random)]);
+    }
+    return slots;
+}
+
+// Records a run can leave: the true replay after wipe-outs (each part the
+// formations drawn from the same position), slips, empty parts, parts that
+// contradict each other, and parts loose enough that the merge matters.
+std::vector<std::unique_ptr<PartedRecord>> partedRecords() {
+    std::vector<std::unique_ptr<PartedRecord>> records;
+    auto add = [&](std::string label, std::vector<std::vector<PatternSlot>> parts) {
+        records.push_back(std::make_unique<PartedRecord>(std::move(label), std::move(parts)));
+    };
+    add("true replay, 30 / 12", {observed(0x1234, 30), observed(0x1234, 12)});
+    add("true replay, 8 / 20: the later part longer", {observed(0x2E6A, 8), observed(0x2E6A, 20)});
+    add("true replay across the wrap, 20 / 3 / 25", {observed(0xFFF0, 20), observed(0xFFF0, 3), observed(0xFFF0, 25)});
+    add("a wipe-out at the end", {observed(0x0B8D, 12), {}});
+    add("a wipe-out first", {{}, observed(0x0B8D, 12)});
+    add("two in a row", {observed(0x4DF8, 6), {}, observed(0x4DF8, 9)});
+    add("nothing but wipe-outs", {{}, {}, {}});
+    add("short parts, many candidates", {observed(0x0100, 3), observed(0x0100, 2), observed(0x0100, 4)});
+    add("parts from different positions", {observed(0x1000, 12), observed(0x2000, 12)});
+    add("an empty group in the second part", {observed(0x3000, 5), {kAnyFormation, 0}});
+    std::vector<std::vector<PatternSlot>> ten;
+    const std::int32_t lengths[] = {60, 140, 90, 110, 100, 75, 125, 100, 95, 105};
+    for (std::int32_t length : lengths) {
+        ten.push_back(observed(0x3A5F, length));
+    }
+    add("1000 battles in ten parts", std::move(ten));
+    std::mt19937 random(2027);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::vector<PatternSlot>> parts;
+        const auto partCount = std::uniform_int_distribution<int>(2, 4)(random);
+        for (int p = 0; p < partCount; ++p) {
+            parts.push_back(randomSlots(random, std::uniform_int_distribution<std::int32_t>(0, 9)(random), true));
+        }
+        add("random loose parts, round " + std::to_string(round), std::move(parts));
+    }
+    return records;
+}
+
+TEST(FindRecordCandidates, AgreesWithTheLiteralMatchPartByPart) {
+    std::vector<PatternSlot> merged(kMaxRecordLength);
+    for (const auto& parted : partedRecords()) {
+        PositionSet fast;
+        findRecordCandidates(parted->record(), merged.data(), fast);
+        PositionSet literal;
+        for (std::int32_t i = 0; i < kSequenceLength; ++i) {
+            if (recordMatchesAt(parted->patterns(), i)) {
+                literal.insert(i);
+            }
+        }
+        EXPECT_EQ(fast.words, literal.words) << parted->label() << " (fast " << fast.count() << ", literal "
+                                             << literal.count() << ")";
+    }
+}
+
+TEST(FindRecordCandidates, TheTrueReplayKeepsTheTruePosition) {
+    // However the run was cut by wipe-outs, the replayed parts say no more
+    // than the longest of them: the candidates are that part's, the position
+    // the run began at among them; a part that is not replayed from there
+    // rules it out.
+    std::vector<PatternSlot> merged(kMaxRecordLength);
+    for (const std::int32_t from : {0x0000, 0x1234, 0xFFF0}) {
+        const PartedRecord parted("from " + std::to_string(from),
+                                  {observed(from, 40), observed(from, 3), {}, observed(from, 55)});
+        PositionSet found;
+        findRecordCandidates(parted.record(), merged.data(), found);
+        const std::vector<PatternSlot> longest = observed(from, 55);
+        PositionSet alone;
+        findCandidates({longest.data(), 55}, alone);
+        EXPECT_EQ(found.words, alone.words) << parted.label();
+        EXPECT_TRUE(found.contains(from)) << parted.label();
+
+        const PartedRecord shifted("shifted", {observed(from, 40), observed(from + 1, 3)});
+        findRecordCandidates(shifted.record(), merged.data(), found);
+        EXPECT_FALSE(found.contains(from)) << parted.label();
+    }
+}
+
+TEST(Glance, RecordsWithWipeOutsAgreeWithTheLiteralGlance) {
+    std::vector<PatternSlot> merged(kMaxRecordLength);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    std::int32_t underwaySole = 0;
+    std::int32_t underwaySeveral = 0;
+    for (const auto& parted : partedRecords()) {
+        PositionSet found;
+        findRecordCandidates(parted->record(), merged.data(), found);
+        for (const PredictionOptions& options : {glanceOptions(10, 0), glanceOptions(4, 5)}) {
+            const Glance fast = summarizeCandidates(found, parted->sinceWipe(), options, *scratch);
+            const Glance literal = summarizeRecordLiteral(parted->patterns(), options);
+            EXPECT_EQ(fast, literal) << parted->label() << "\n fast:    " << describe(fast)
+                                     << "\n literal: " << describe(literal);
+            for (std::int32_t s = 0; s < fast.stretchCount; ++s) {
+                const bool underway = fast.stretches[static_cast<std::size_t>(s)].underway > 0;
+                underwaySole += underway && fast.count == 1 ? 1 : 0;
+                underwaySeveral += underway && fast.count > 1 ? 1 : 0;
+            }
+        }
+    }
+    // The stretch the player is inside is met, for one candidate and for several.
+    EXPECT_GT(underwaySole, 0);
+    EXPECT_GT(underwaySeveral, 0);
+}
+
+TEST(Glance, WorkedExampleAfterAWipeOut) {
+    // CBCDADBCBAAB fits once, at 0B8Dh. After a wipe-out the run replays it
+    // from there: with "CB" entered again the sequence stands at 0B8Fh. The
+    // stretch from 0B8Dh holds four two-enemy formations (B, A, B, B, A, B),
+    // the one from 0B8Eh three: the player is 2 battles into the first and
+    // 1 into the second.
+    const std::vector<PatternSlot> known{4, 2, 4, 8, 1, 8, 2, 4, 2, 1, 1, 2};
+    const PartedRecord parted("CBCDADBCBAAB/CB", {known, {4, 2}});
+    std::vector<PatternSlot> merged(kMaxRecordLength);
+    PositionSet found;
+    findRecordCandidates(parted.record(), merged.data(), found);
+    const auto scratch = std::make_unique<GlanceScratch>();
+    const Glance g = summarizeCandidates(found, 2, glanceOptions(3, 3), *scratch);
+    ASSERT_TRUE(g.sole);
+    EXPECT_EQ(g.soleInitial, 0x0B8D);
+    EXPECT_EQ(g.soleCurrent, 0x0B8F);
+    // The next battles are the record's third, fourth and fifth: C, D, A.
+    EXPECT_EQ((std::vector<std::int32_t>(g.letters.begin(), g.letters.begin() + 3)), (std::vector<std::int32_t>{2, 3, 0}));
+    ASSERT_EQ(g.stretchCount, 4);
+    const std::int32_t underway[] = {1, 2, 0, 0};
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(g.stretches[s].underway, underway[s]) << s;
+    }
+
+    // Right after the wipe-out: the next battles from the initial position,
+    // the stretch of four beginning with the very next battle, and no
+    // wipe-out alternative (the player is where a wipe-out would put them).
+    const PartedRecord wiped("CBCDADBCBAAB/", {known, {}});
+    findRecordCandidates(wiped.record(), merged.data(), found);
+    const Glance after = summarizeCandidates(found, 0, glanceOptions(10, 3), *scratch);
+    ASSERT_TRUE(after.sole);
+    EXPECT_EQ(after.soleCurrent, 0x0B8D);
+    for (std::size_t t = 0; t < 10; ++t) {
+        EXPECT_EQ(after.letters[t], countTrailingZeros(static_cast<std::uint64_t>(known[t]))) << t;
+    }
+    EXPECT_EQ(after.stretches[1].ahead, (DistanceRange{0, 0}));
+    EXPECT_EQ(after.stretches[0].ahead, (DistanceRange{1, 1}));
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(after.stretches[s].wipeSooner, 0) << s;
+        EXPECT_EQ(after.stretches[s].underway, 0) << s;
     }
 }
 

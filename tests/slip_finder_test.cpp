@@ -141,8 +141,8 @@ void expectSameFinding(const SlipFinding& fast, const SlipFinding& literal, cons
     for (std::size_t g = 0; g < static_cast<std::size_t>(fast.groupCount); ++g) {
         const SlipGroup& a = fast.groups[g];
         const SlipGroup& b = literal.groups[g];
-        EXPECT_TRUE(a.battles == b.battles && a.brought == b.brought && a.count == b.count &&
-                    a.initial == b.initial && a.current == b.current)
+        EXPECT_TRUE(a.battles == b.battles && a.parts == b.parts && a.inPart == b.inPart && a.brought == b.brought &&
+                    a.count == b.count && a.initial == b.initial && a.current == b.current)
             << label << ": group " << g << " fast battle " << a.battles[0] << "/" << a.battles[1] << " brought "
             << a.brought[0] << "/" << a.brought[1] << " count " << a.count << " at " << a.initial
             << ", literal battle " << b.battles[0] << "/" << b.battles[1] << " brought " << b.brought[0] << "/"
@@ -409,6 +409,166 @@ TEST(SlipFinder, SlotsThatAdmitNothingOrEverything) {
         EXPECT_EQ(finding->fitting, kSequenceLength) << text;
         EXPECT_EQ(finding->mismatches, 0) << text;
         EXPECT_EQ(finding->groupCount, 0) << text;
+    }
+}
+
+// --- Records with wipe-outs ---------------------------------------------------
+
+// A run's record made of parts: the battles one after another with where
+// each part begins, for the fast finder, and each part as a pattern of its
+// own, for the literal one.
+class PartedRecord {
+public:
+    explicit PartedRecord(std::vector<Record> parts) : parts_(std::move(parts)) {
+        for (const Record& part : parts_) {
+            label_ += (label_.empty() ? "" : " / ") + part.label;
+            starts_.push_back(static_cast<PartStart>(slots_.size()));
+            slots_.insert(slots_.end(), part.slots.begin(), part.slots.end());
+            patterns_.push_back(part.pattern());
+        }
+    }
+    PartedRecord(const PartedRecord&) = delete;
+
+    RunRecord record() const {
+        return {slots_.data(), static_cast<std::int32_t>(slots_.size()), starts_.data(),
+                static_cast<std::int32_t>(starts_.size())};
+    }
+    const std::vector<EncounterPattern>& patterns() const { return patterns_; }
+    const std::string& label() const { return label_; }
+
+    // The candidates with some battles (1-based among all) changed.
+    PositionSet candidatesWith(const std::vector<std::pair<std::int32_t, PatternSlot>>& changes) const {
+        std::vector<PatternSlot> slots = slots_;
+        for (const auto& [battle, slot] : changes) {
+            slots[static_cast<std::size_t>(battle - 1)] = slot;
+        }
+        RunRecord changed = record();
+        changed.slots = slots.data();
+        std::vector<PatternSlot> merged(slots.size() + 1);
+        PositionSet found;
+        findRecordCandidates(changed, merged.data(), found);
+        return found;
+    }
+
+private:
+    std::string label_;
+    std::vector<Record> parts_;
+    std::vector<PatternSlot> slots_;
+    std::vector<PartStart> starts_;
+    std::vector<EncounterPattern> patterns_;
+};
+
+Record none() {
+    return {"(empty)", {}};
+}
+
+// The true replay of a run from `from`: each part the formations drawn
+// from there, some with a battle written wrong; and records that fit less.
+std::vector<std::unique_ptr<PartedRecord>> partedRecords() {
+    std::vector<std::unique_ptr<PartedRecord>> records;
+    auto add = [&](std::vector<Record> parts) { records.push_back(std::make_unique<PartedRecord>(std::move(parts))); };
+    add({slipped(observed(0x1234, 150), 40), observed(0x1234, 60)});
+    add({observed(0x1234, 150), slipped(observed(0x1234, 60), 20)});
+    add({observed(0x1234, 150), slipped(observed(0x1234, 60), 40)});  // the battle that part 0 has right
+    add({none(), slipped(observed(0x0B00, 100), 50), none()});
+    add({observed(0xFFC0, 80), none(), none(), slipped(observed(0xFFC0, 120), 100, 2)});
+    add({slipped(observed(0x0ABC, 60), 5), slipped(observed(0x0ABC, 40), 30)});
+    add({slipped(observed(0x9999, 50), 10), observed(0x9999, 20), slipped(observed(0x9999, 70), 65, 3)});
+    add({slipped(observed(0x5151, 40), 20), slipped(observed(0x5151, 40), 20)});  // the same slip twice: two off
+    add({observed(0x2000, 30), observed(0x2000, 12)});  // still fits
+    add({observed(0x1000, 40), observed(0x2000, 40)});  // parts from different positions
+    add({parsed("[]"), parsed("A")});
+    add({repeated(7, 60, "60 [ABC]"), repeated(7, 70, "70 [ABC]")});
+    // Many short parts: the same battles again and again, which the finder
+    // passes over once they cannot bring a near fit.
+    std::vector<Record> manyA(12, parsed("A"));
+    manyA.push_back(parsed("B"));
+    add(std::move(manyA));
+    std::vector<Record> replays(8, observed(0x4000, 3));
+    replays.push_back(slipped(observed(0x4000, 3), 2));
+    replays.push_back(observed(0x4000, 3));
+    replays.push_back(observed(0x4000, 3));
+    add(std::move(replays));
+    // A third repeat still counts: the positions that draw C are three off
+    // (A, A, A), those that draw A two off (C, [BCD]).
+    add({parsed("A"), parsed("A"), parsed("A"), parsed("C"), parsed("[BCD]")});
+    std::vector<Record> twoOff(9, repeated(7, 2, "[ABC][ABC]"));
+    twoOff.push_back(parsed("DD"));
+    add(std::move(twoOff));
+    std::vector<Record> ten;
+    const std::int32_t lengths[] = {60, 140, 90, 110, 100, 75, 125, 100, 95, 105};
+    for (std::size_t p = 0; p < 10; ++p) {
+        ten.push_back(p == 6 ? slipped(observed(0x3A5F, lengths[p]), 77) : observed(0x3A5F, lengths[p]));
+    }
+    add(std::move(ten));
+    return records;
+}
+
+TEST(SlipFinder, RecordsWithWipeOutsAgreeWithTheLiteralFinderAndWithExactScans) {
+    auto scratch = std::make_unique<SlipScratch>();
+    auto fast = std::make_unique<SlipFinding>();
+    auto literal = std::make_unique<SlipFinding>();
+    for (const auto& parted : partedRecords()) {
+        findSlips(parted->record(), *scratch, *fast);
+        findSlipsLiteral(parted->patterns(), *literal);
+        expectSameFinding(*fast, *literal, parted->label());
+
+        // A group's correction brings back exactly its positions, whose
+        // current positions lie the last part's length past them; battle k
+        // is named where it stands among the parts.
+        const RunRecord record = parted->record();
+        for (std::size_t g = 0; g < static_cast<std::size_t>(fast->groupCount); ++g) {
+            const SlipGroup& group = fast->groups[g];
+            std::vector<std::pair<std::int32_t, PatternSlot>> corrections;
+            for (std::size_t d = 0; d < static_cast<std::size_t>(fast->mismatches); ++d) {
+                corrections.emplace_back(group.battles[d], PatternSlot{1} << group.brought[d]);
+                const EncounterPattern part = record.part(group.parts[d]);
+                EXPECT_EQ(part.slots + group.inPart[d] - 1, record.slots + group.battles[d] - 1)
+                    << parted->label() << ": group " << g;
+            }
+            const PositionSet corrected = parted->candidatesWith(corrections);
+            EXPECT_EQ(group.count, corrected.count()) << parted->label() << ": group " << g;
+            EXPECT_EQ(group.initial, firstOf(corrected)) << parted->label() << ": group " << g;
+            EXPECT_EQ(group.current, group.initial + record.sinceWipe()) << parted->label() << ": group " << g;
+        }
+        // Battle k is listed exactly when leaving it open brings positions.
+        if (fast->mismatches == 1) {
+            for (std::int32_t k = 1; k <= record.battles; ++k) {
+                const bool opens = parted->candidatesWith({{k, kAnyFormation}}).count() > fast->fitting;
+                ASSERT_EQ(fast->battles.contains(k - 1), opens) << parted->label() << ": battle " << k;
+            }
+        }
+    }
+}
+
+TEST(SlipFinder, NamesTheSlipByPartAndBattle) {
+    auto scratch = std::make_unique<SlipScratch>();
+    auto finding = std::make_unique<SlipFinding>();
+    const struct {
+        std::int32_t slipPart, slipBattle;
+    } cases[] = {{0, 40}, {1, 20}, {1, 1}, {2, 60}};
+    for (const auto& c : cases) {
+        // 150 battles, a wipe-out, 60, another, 70; one of them written wrong.
+        const std::int32_t from = 0x3A5F;
+        const std::int32_t lengths[] = {150, 60, 70};
+        std::vector<Record> parts;
+        std::int32_t before = 0;
+        for (std::int32_t p = 0; p < 3; ++p) {
+            Record part = observed(from, lengths[p]);
+            parts.push_back(p == c.slipPart ? slipped(part, c.slipBattle) : part);
+            before += p < c.slipPart ? lengths[p] : 0;
+        }
+        const PartedRecord parted(std::move(parts));
+        findSlips(parted.record(), *scratch, *finding);
+        ASSERT_EQ(finding->mismatches, 1) << parted.label();
+        ASSERT_GE(finding->groupCount, 1) << parted.label();
+        const SlipGroup& first = finding->groups[0];
+        EXPECT_EQ(first.parts[0], c.slipPart) << parted.label();
+        EXPECT_EQ(first.inPart[0], c.slipBattle) << parted.label();
+        EXPECT_EQ(first.battles[0], before + c.slipBattle) << parted.label();
+        EXPECT_EQ(first.brought[0], formationAt(from + c.slipBattle - 1)) << parted.label();
+        EXPECT_EQ(first.initial, from) << parted.label();
+        EXPECT_EQ(first.current, from + 70) << parted.label();
     }
 }
 

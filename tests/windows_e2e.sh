@@ -119,9 +119,13 @@ start "$wine cmd /c 'build\\windows\\skirmcast.exe' --live -b 3"
 wait_for "記録 12戦"
 printf '\x7f' >&3
 wait_for "記録 11戦"
+# A wipe-out: back at the initial position, and kept with the record.
+printf '/' >&3
+wait_for "現在乱数位置: 0B8Dh  初期乱数位置: 0B8Dh"
+wait_for "A A /"
 printf '\x03' >&3
 wait_end "the companion did not end on Ctrl-C"
-record_is CBCDADBCBAA
+record_is CBCDADBCBAA/
 
 # Run from cmd without a pattern, it is the one-shot program: it asks for
 # the pattern, writes the report, and ends without waiting.
@@ -171,5 +175,5 @@ LOCPATH=$console LC_ALL=ja_JP.UTF-8 timeout 120 script -qfec "$wine cmd /c 'buil
 shown=$(screen | tr -d '\r')
 [[ $shown == *$'敵出現パターン文字列が不正です\nAAあB\n  ^'* ]] ||
   { echo "windows_e2e.sh: the console did not show the typed pattern as typed" >&2; screen >&2; exit 1; }
-echo "windows_e2e.sh: double-clicked it was the companion and kept its record; reopened it went on;"
+echo "windows_e2e.sh: double-clicked it was the companion and kept its record; reopened it went on past a wipe-out;"
 echo "windows_e2e.sh: from cmd it prompted and did not wait; a long report came whole; a typed pattern came back as typed"

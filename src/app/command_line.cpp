@@ -22,6 +22,26 @@ std::int32_t orDefault(std::optional<std::int32_t> number, std::int32_t low, std
     return number && *number >= low && *number <= high ? *number : fallback;
 }
 
+bool hasDigit(std::string_view text) {
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why the option has the value orDefault gives it. A text without a digit
+// that is not taken as the number ("-a AB", "-b -a", "-am 4") is another
+// argument or more letters: the option was given without a number. Only a
+// text with digits in it was meant as one.
+OptionOrigin originOf(const char* text, std::optional<std::int32_t> number, std::int32_t low, std::int32_t high) {
+    if (number) {
+        return *number >= low && *number <= high ? OptionOrigin::kGiven : OptionOrigin::kOutOfRange;
+    }
+    return text != nullptr && hasDigit(text) ? OptionOrigin::kNotANumber : OptionOrigin::kNoNumber;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parseNumber(std::string_view text) {
@@ -84,12 +104,15 @@ void scanCommandLine(int argc, const char* const* argv, Settings& settings, char
                     continue;
                 }
                 std::optional<std::int32_t> number;
+                const char* text = nullptr;  // what was read as the number, if anything
                 if (letter[1] != '\0') {
                     // The remainder is read as the number but still scanned as
                     // letters afterwards.
-                    number = parseNumber(letter + 1);
+                    text = letter + 1;
+                    number = parseNumber(text);
                 } else if (i + 1 < argc) {
-                    number = parseNumber(argv[i + 1]);
+                    text = argv[i + 1];
+                    number = parseNumber(text);
                     if (number) {
                         ++i;
                     }
@@ -97,13 +120,16 @@ void scanCommandLine(int argc, const char* const* argv, Settings& settings, char
                 if (option == 'm') {
                     settings.listLimit =
                         orDefault(number, 0, Settings::kMaxListLimit, Settings::kDefaultListLimit);
+                    settings.listLimitOrigin = originOf(text, number, 0, Settings::kMaxListLimit);
                 } else if (option == 'b') {
                     settings.forecastBattles = orDefault(number, 0, Settings::kMaxForecastBattles,
                                                          Settings::kDefaultForecastBattles);
+                    settings.forecastBattlesOrigin = originOf(text, number, 0, Settings::kMaxForecastBattles);
                 } else {
                     settings.showPairForecast = true;
                     settings.pairMinimum =
                         orDefault(number, 0, Settings::kMaxPairMinimum, Settings::kDefaultPairMinimum);
+                    settings.pairMinimumOrigin = originOf(text, number, 0, Settings::kMaxPairMinimum);
                 }
             }
         } else if (arg[0] == '-') {

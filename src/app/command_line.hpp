@@ -20,9 +20,10 @@ std::optional<std::int32_t> parseNumber(std::string_view text);
 // The whole argument that asks for the program's name and version.
 inline constexpr const char* kVersionArgument = "--version";
 
-// Fills settings and copies the first non-empty pattern argument, cut to
-// kMaxPatternLength bytes, into patternText (capacity kMaxPatternLength + 1,
-// holding the empty string). argv[0] is the invocation name and is skipped.
+// Fills settings (each option's value and how it came about) and copies the
+// first non-empty pattern argument, cut to kMaxPatternLength bytes, into
+// patternText (capacity kMaxPatternLength + 1, holding the empty string).
+// argv[0] is the invocation name and is skipped.
 void scanCommandLine(int argc, const char* const* argv, Settings& settings, char* patternText);
 
 }  // namespace skirmcast

@@ -1,5 +1,7 @@
 #include "predict/answer.hpp"
 
+#include <algorithm>
+
 namespace skirmcast {
 
 namespace {
@@ -26,27 +28,39 @@ std::int32_t groupLetters(std::string_view letters) {
 }
 
 // Parses the record, taking a group still open at the very end as being
-// entered. False with answer.errorIndex set for a malformed record.
-bool readRecord(std::string_view text, PatternSlot* slots, EncounterPattern& pattern, RecordShape& shape,
+// entered. False with errorIndex set for a malformed record. The text is
+// at most kMaxRecordLength bytes.
+bool readRecord(std::string_view text, AnswerScratch& scratch, RunRecord& record, RecordShape& shape,
                 std::int32_t& errorIndex) {
+    PatternSlot* slots = scratch.slots.data();
     std::fill(slots, slots + text.size(), PatternSlot{0});
     PatternError error;
-    if (auto parsed = parsePattern(text, slots, error)) {
-        pattern = *parsed;
+    if (auto parsed = parseRunRecord(text, slots, scratch.partStarts.data(), error)) {
+        record = *parsed;
         shape.answeredBytes = static_cast<std::int32_t>(text.size());
-        return true;
+    } else {
+        // A wipe-out mark inside a group stops the parse there, so a parse
+        // that reached the end stopped in a group of the last part.
+        const std::size_t open = openGroupAt(text);
+        if (static_cast<std::size_t>(error.index) != text.size() || open == std::string_view::npos) {
+            errorIndex = error.index;
+            return false;
+        }
+        // Everything before the end parsed, the open group's letters included.
+        std::fill(slots, slots + text.size(), PatternSlot{0});
+        record = *parseRunRecord(text.substr(0, open), slots, scratch.partStarts.data(), error);
+        shape.groupOpen = true;
+        shape.openLetters = groupLetters(text.substr(open + 1));
+        shape.answeredBytes = static_cast<std::int32_t>(open);
     }
-    const std::size_t open = openGroupAt(text);
-    if (static_cast<std::size_t>(error.index) != text.size() || open == std::string_view::npos) {
-        errorIndex = error.index;
-        return false;
-    }
-    // Everything before the end parsed, the open group's letters included.
-    std::fill(slots, slots + text.size(), PatternSlot{0});
-    pattern = *parsePattern(text.substr(0, open), slots, error);
-    shape.groupOpen = true;
-    shape.openLetters = groupLetters(text.substr(open + 1));
-    shape.answeredBytes = static_cast<std::int32_t>(open);
+    shape.parts = record.parts;
+    shape.battles = record.battles;
+    shape.sinceWipe = record.sinceWipe();
+    const std::string_view answered = text.substr(0, static_cast<std::size_t>(shape.answeredBytes));
+    const std::size_t lastWipe = answered.rfind(kWipeOutMark);
+    shape.reportSinceWipe = lastWipe != std::string_view::npos;
+    shape.reportBegin = shape.reportSinceWipe ? static_cast<std::int32_t>(lastWipe + 1) : 0;
+    shape.reportEnd = shape.answeredBytes;
     return true;
 }
 
@@ -74,6 +88,7 @@ void planStretches(const Glance& glance, Answer& answer) {
         plan.pairs = stretch.pairs;
         plan.ahead = stretch.ahead;
         plan.begins = stretch.ahead.max == 0;
+        plan.underway = stretch.underway;
         plan.wipeCandidates = stretch.wipeSooner;
         plan.afterWipe = stretch.afterWipe;
         if (glance.sole) {
@@ -87,59 +102,76 @@ void planStretches(const Glance& glance, Answer& answer) {
     }
 }
 
-// Did every candidate of the record before its last battle bring the same
-// formation there, and does the battle as entered admit it?
-TapCheck checkLastBattle(const EncounterPattern& pattern, PositionSet& before) {
+// Did every candidate of the record before its last battle (before: their
+// set) bring the same formation there, and does the battle as entered
+// admit it? Right after a wipe-out there is no last battle to check.
+TapCheck checkLastBattle(const RunRecord& record, const PositionSet& before) {
     TapCheck check;
-    if (pattern.size == 0) {
-        return check;
-    }
-    const std::int32_t last = pattern.size - 1;
-    findCandidates({pattern.slots, last}, before);
-    const std::int32_t count = before.count();
+    const std::int32_t sinceWipe = record.sinceWipe();
+    const std::int32_t count = sinceWipe > 0 ? before.count() : 0;
     if (count == 0) {
         return check;
     }
+    // Drawn at the initial position plus its place in the last part.
+    const std::int32_t offset = sinceWipe - 1;
+    const PatternSlot last = record.slots[record.battles - 1];
     for (std::int32_t f = 0; f < kNormalFormations; ++f) {
-        if (countShiftedMembers(before, kNormalFormationSets[static_cast<std::size_t>(f)], last) == count) {
+        if (countShiftedMembers(before, kNormalFormationSets[static_cast<std::size_t>(f)], offset) == count) {
             check.applies = true;
-            check.battle = pattern.size;
+            check.battle = record.battles;
+            check.part = record.parts - 1;
+            check.inPart = sinceWipe;
             check.expected = f;
-            check.matches = ((pattern.slots[last] >> f) & 1) != 0;
+            check.matches = ((last >> f) & 1) != 0;
         }
     }
     return check;
 }
 
+StatisticsTable statisticsTableOf(const PredictionOptions& options, std::int32_t count) {
+    if (options.forecastBattles == 0) {
+        return StatisticsTable::kSwitchedOff;
+    }
+    return count == 0 ? StatisticsTable::kNoCandidates : StatisticsTable::kShown;
+}
+
 }  // namespace
 
-void answerRecord(std::string_view record, const PredictionOptions& options, const PredictionBuffers& buffers,
+void answerRecord(std::string_view text, const PredictionOptions& options, const PredictionBuffers& buffers,
                   AnswerScratch& scratch, Answer& answer) {
     answer = Answer{};
     answer.options = options;
-    EncounterPattern pattern;
-    if (!readRecord(record, scratch.slots.data(), pattern, answer.record, answer.errorIndex)) {
+    if (text.size() > static_cast<std::size_t>(kMaxRecordLength)) {
+        answer.status = AnswerStatus::kTooLong;
+        return;
+    }
+    RunRecord record;
+    if (!readRecord(text, scratch, record, answer.record, answer.errorIndex)) {
         answer.status = AnswerStatus::kInvalid;
         return;
     }
-    answer.record.battles = pattern.size;
-    answer.record.sinceWipe = pattern.size;
 
     PredictionScratch& work = *buffers.scratch;
-    findCandidates(pattern, work.candidates);
+    if (record.sinceWipe() > 0) {
+        RunRecord withoutLast = record;
+        --withoutLast.battles;
+        findRecordCandidates(withoutLast, scratch.merged.data(), scratch.before);
+    }
+    findRecordCandidates(record, scratch.merged.data(), work.candidates);
     answer.count = work.candidates.count();
     answer.listedCount = listedCount(options, answer.count);
     answer.cutShort = listingCutShort(options, answer.count);
     answer.statisticsRows = statisticsRows(options, answer.count);
+    answer.statisticsTable = statisticsTableOf(options, answer.count);
 
     answer.glance = summarizeCandidates(work.candidates, answer.record.sinceWipe, options, work.glance);
     answer.standing = standingOf(answer.glance);
     planStretches(answer.glance, answer);
-    answer.check = checkLastBattle(pattern, scratch.before);
+    answer.check = checkLastBattle(record, scratch.before);
 
-    answer.showSlips = answer.count == 0 && pattern.size > 0;
+    answer.showSlips = answer.count == 0 && record.battles > 0;
     if (answer.showSlips) {
-        findSlips(pattern, work.slipWork, work.slip);
+        findSlips(record, work.slipWork, work.slip);
         answer.slips = &work.slip;
     }
 }

@@ -1,5 +1,7 @@
 #include "predict/candidate_search.hpp"
 
+#include <algorithm>
+
 #include "model/battle_random.hpp"
 
 namespace skirmcast {
@@ -89,6 +91,28 @@ void findCandidates(const EncounterPattern& pattern, PositionSet& found) {
             }
         }
     });
+}
+
+EncounterPattern mergeParts(const RunRecord& record, PatternSlot* merged) {
+    if (record.parts == 1) {
+        return record.part(0);
+    }
+    std::int32_t longest = 0;
+    for (std::int32_t p = 0; p < record.parts; ++p) {
+        longest = std::max(longest, record.part(p).size);
+    }
+    std::fill_n(merged, longest, kAnyFormation);
+    for (std::int32_t p = 0; p < record.parts; ++p) {
+        const EncounterPattern part = record.part(p);
+        for (std::int32_t j = 0; j < part.size; ++j) {
+            merged[j] &= part.slots[j];
+        }
+    }
+    return {merged, longest};
+}
+
+void findRecordCandidates(const RunRecord& record, PatternSlot* merged, PositionSet& found) {
+    findCandidates(mergeParts(record, merged), found);
 }
 
 }  // namespace skirmcast

@@ -58,7 +58,7 @@ void fillDistances(GlanceScratch& scratch, std::int32_t pairs) {
 
 }  // namespace
 
-Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, const PredictionOptions& options,
+Glance summarizeCandidates(const PositionSet& found, std::int32_t sinceWipe, const PredictionOptions& options,
                            GlanceScratch& scratch) {
     Glance glance;
     glance.count = found.count();
@@ -70,7 +70,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         found.forEach([&](std::int32_t initial) {
             glance.sole = true;
             glance.soleInitial = initial;
-            glance.soleCurrent = reducedPosition(initial + slotCount);
+            glance.soleCurrent = reducedPosition(initial + sinceWipe);
         });
     }
 
@@ -82,7 +82,7 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
         std::int32_t counted = 0;
         for (std::int32_t f = 0; f < kNormalFormations - 1; ++f) {
             counts[static_cast<std::size_t>(f)] =
-                countShiftedMembers(found, kNormalFormationSets[static_cast<std::size_t>(f)], slotCount + t);
+                countShiftedMembers(found, kNormalFormationSets[static_cast<std::size_t>(f)], sinceWipe + t);
             counted += counts[static_cast<std::size_t>(f)];
         }
         counts[kNormalFormations - 1] = glance.count - counted;
@@ -110,16 +110,35 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
             widen(stretch.afterWipe, afterWipe);
         }
     };
+    // A stretch the player may be inside began at most 5 battles ago, and
+    // after the last wipe-out: from `lookBack` battles back, the first one
+    // with the count begins `lookBack - distance` battles ago, if the
+    // distance is under lookBack.
+    const std::int32_t lookBack = std::min(kPairWindow - 1, sinceWipe);
+    std::array<std::int32_t, kPairWindow + 1> behind{};  // per stretch: -1 none yet, -2 they differ
+    behind.fill(-1);
+    auto inside = [&](std::int32_t s, std::int32_t distanceFromLookBack) {
+        const std::int32_t b = distanceFromLookBack < lookBack ? lookBack - distanceFromLookBack : 0;
+        std::int32_t& shared = behind[static_cast<std::size_t>(s)];
+        shared = shared == -1 || shared == b ? b : -2;
+    };
     if (glance.count <= kFewForSearches) {
         // Candidates come in increasing order, so the forecaster's searches
         // resume where the last one for the same count stopped.
         PairForecaster forecaster(nullptr, glance.pairFrom);
         found.forEach([&](std::int32_t initial) {
-            const Candidate candidate{initial, initial + slotCount};
+            const Candidate candidate{initial, initial + sinceWipe};
             for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
                 GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
                 const PairForecaster::Distances d = forecaster.distancesFor(candidate, stretch.pairs);
                 add(stretch, d.ahead, d.afterWipe);
+                if (lookBack > 0) {
+                    std::int32_t distance = 0;
+                    while (distance < lookBack && pairCount(candidate.current - lookBack + distance) != stretch.pairs) {
+                        ++distance;
+                    }
+                    inside(s, distance);
+                }
             }
         });
     } else {
@@ -130,10 +149,17 @@ Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, con
             GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
             fillDistances(scratch, stretch.pairs);
             found.forEach([&](std::int32_t initial) {
-                add(stretch, scratch.distances[static_cast<std::size_t>(reducedPosition(initial + slotCount))],
+                const std::int32_t current = initial + sinceWipe;
+                add(stretch, scratch.distances[static_cast<std::size_t>(reducedPosition(current))],
                     scratch.distances[static_cast<std::size_t>(initial)]);
+                if (lookBack > 0) {
+                    inside(s, scratch.distances[static_cast<std::size_t>(reducedPosition(current - lookBack))]);
+                }
             });
         }
+    }
+    for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
+        glance.stretches[static_cast<std::size_t>(s)].underway = std::max(0, behind[static_cast<std::size_t>(s)]);
     }
     for (std::int32_t s = 0; s < glance.stretchCount; ++s) {
         GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];

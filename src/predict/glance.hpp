@@ -25,6 +25,11 @@ struct GlanceStretch {
     DistanceRange ahead;           // over every candidate, from its current position
     std::int32_t wipeSooner = 0;  // candidates whose wipe-out stretch comes strictly sooner
     DistanceRange afterWipe;       // over those candidates; all 0 when there are none
+    // Every candidate's current position lies inside a stretch with this
+    // count that began this many battles ago (1 to 5), since the last
+    // wipe-out, and for none of them did an earlier such stretch begin
+    // there: the battles of it behind the player. 0 otherwise.
+    std::int32_t underway = 0;
     bool operator==(const GlanceStretch&) const = default;
 };
 
@@ -58,10 +63,11 @@ struct GlanceScratch {
     std::array<std::uint16_t, kSequenceLength> distances;
 };
 
-// The glance over the found set, whose current positions lie slotCount past
-// the initial ones. Costs a few sweeps of the ring at most, whatever the
-// number of candidates.
-Glance summarizeCandidates(const PositionSet& found, std::int32_t slotCount, const PredictionOptions& options,
+// The glance over the found set, whose current positions lie sinceWipe past
+// the initial ones (the battles since the last wipe-out: for a record
+// without one, all its battles). Costs a few sweeps of the ring at most,
+// whatever the number of candidates.
+Glance summarizeCandidates(const PositionSet& found, std::int32_t sinceWipe, const PredictionOptions& options,
                            GlanceScratch& scratch);
 
 }  // namespace skirmcast

@@ -19,9 +19,9 @@ std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candi
     return candidates > 0 && options.forecastBattles > 0 ? options.forecastBattles : 0;
 }
 
-CandidateListing::CandidateListing(const PredictionOptions& options, std::int32_t slotCount,
+CandidateListing::CandidateListing(const PredictionOptions& options, std::int32_t sinceWipe,
                                    std::int32_t* pairCountTable)
-    : options_(options), slotCount_(slotCount), forecaster_(pairCountTable, options.pairMinimum) {}
+    : options_(options), sinceWipe_(sinceWipe), forecaster_(pairCountTable, options.pairMinimum) {}
 
 void CandidateListing::walk(const PositionSet& found, std::int32_t first, std::int32_t count, Visitor visit) {
     const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + count, options_.listLimit);
@@ -39,7 +39,7 @@ void CandidateListing::walk(const PositionSet& found, std::int32_t first, std::i
 }
 
 void CandidateListing::fill(std::int32_t number, std::int32_t initial) {
-    const Candidate candidate{initial, initial + slotCount_};
+    const Candidate candidate{initial, initial + sinceWipe_};
     listed_.number = number;
     listed_.initial = reducedPosition(candidate.initial);
     listed_.current = reducedPosition(candidate.current);

@@ -24,8 +24,10 @@ std::int32_t statisticsRows(const PredictionOptions& options, std::int32_t candi
 // lists them. One listing per window: its forecaster resumes its searches.
 class CandidateListing {
 public:
-    // The current positions lie slotCount past the initial ones.
-    CandidateListing(const PredictionOptions& options, std::int32_t slotCount, std::int32_t* pairCountTable);
+    // The current positions lie sinceWipe past the initial ones: the
+    // battles since the last wipe-out, or all of them for a record without
+    // one (the program's pattern).
+    CandidateListing(const PredictionOptions& options, std::int32_t sinceWipe, std::int32_t* pairCountTable);
 
     // Calls visit(const ListedCandidate&) for candidates number first + 1 to
     // first + count of the found set, in order, never past the list limit.
@@ -50,7 +52,7 @@ private:
     void fill(std::int32_t number, std::int32_t initial);
 
     const PredictionOptions& options_;
-    std::int32_t slotCount_;
+    std::int32_t sinceWipe_;
     PairForecaster forecaster_;
     ListedCandidate listed_;
 };

@@ -24,6 +24,18 @@ bool matchesAt(const EncounterPattern& pattern, std::int32_t initial) {
     return true;
 }
 
+bool recordMatchesAt(std::span<const EncounterPattern> parts, std::int32_t initial) {
+    for (const EncounterPattern& part : parts) {
+        for (std::int32_t j = 0; j < part.size; ++j) {
+            const std::int32_t formation = normalFormation(drawValue(initial + j));
+            if (((part.slots[j] >> formation) & 1) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void tallyLiteral(FormationTally& tally, std::int32_t current) {
     for (std::int32_t t = 0; t < tally.rows; ++t) {
         const std::int32_t value = drawValue(current + t);
@@ -55,10 +67,16 @@ std::int32_t pairDistanceLiteral(std::int32_t from, std::int32_t count) {
 }
 
 Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options) {
+    return summarizeRecordLiteral({&pattern, 1}, options);
+}
+
+Glance summarizeRecordLiteral(std::span<const EncounterPattern> parts, const PredictionOptions& options) {
+    // The battles since the last wipe-out.
+    const std::int32_t sinceWipe = parts.back().size;
     std::vector<Candidate> candidates;
     for (std::int32_t i = 0; i < kSequenceLength; ++i) {
-        if (matchesAt(pattern, i)) {
-            candidates.push_back({i, i + pattern.size});
+        if (recordMatchesAt(parts, i)) {
+            candidates.push_back({i, i + sinceWipe});
         }
     }
 
@@ -127,6 +145,23 @@ Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const Predict
                 ++stretch.wipeSooner;
             }
         }
+        // Inside a stretch: each candidate's earliest stretch with this
+        // count that began 1 to 5 battles ago, after the last wipe-out.
+        // Only when every candidate is the same number of battles in.
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            std::int32_t behind = 0;
+            for (std::int32_t b = std::min(kPairWindow - 1, sinceWipe); b >= 1 && behind == 0; --b) {
+                if (pairsAt[static_cast<std::size_t>((candidates[k].current - b) % kSequenceLength)] == stretch.pairs) {
+                    behind = b;
+                }
+            }
+            if (k == 0) {
+                stretch.underway = behind;
+            } else if (behind != stretch.underway) {
+                stretch.underway = 0;
+                break;
+            }
+        }
         if (stretch.ahead.min != stretch.ahead.max) {
             glance.agree = false;
         }
@@ -135,22 +170,36 @@ Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const Predict
 }
 
 void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding) {
+    findSlipsLiteral({&pattern, 1}, finding);
+}
+
+void findSlipsLiteral(std::span<const EncounterPattern> parts, SlipFinding& finding) {
     finding = SlipFinding{};
     struct Differing {
         std::int32_t mismatches = 0;  // up to 3
         std::array<std::int32_t, 2> battles{};
+        std::array<std::int32_t, 2> parts{};
+        std::array<std::int32_t, 2> inPart{};
         std::array<std::int32_t, 2> brought{};
     };
     auto differing = [&](std::int32_t initial) {
         Differing d;
-        for (std::int32_t j = 0; j < pattern.size && d.mismatches < 3; ++j) {
-            const std::int32_t formation = normalFormation(drawValue(initial + j));
-            if (((pattern.slots[j] >> formation) & 1) == 0) {
-                if (d.mismatches < 2) {
-                    d.battles[static_cast<std::size_t>(d.mismatches)] = j + 1;
-                    d.brought[static_cast<std::size_t>(d.mismatches)] = formation;
+        std::int32_t battle = 0;  // among all battles, 1-based once counted
+        for (std::size_t p = 0; p < parts.size() && d.mismatches < 3; ++p) {
+            const EncounterPattern& part = parts[p];
+            for (std::int32_t j = 0; j < part.size && d.mismatches < 3; ++j) {
+                ++battle;
+                const std::int32_t formation = normalFormation(drawValue(initial + j));
+                if (((part.slots[j] >> formation) & 1) == 0) {
+                    if (d.mismatches < 2) {
+                        const auto at = static_cast<std::size_t>(d.mismatches);
+                        d.battles[at] = battle;
+                        d.parts[at] = static_cast<std::int32_t>(p);
+                        d.inPart[at] = j + 1;
+                        d.brought[at] = formation;
+                    }
+                    ++d.mismatches;
                 }
-                ++d.mismatches;
             }
         }
         return d;
@@ -176,9 +225,11 @@ void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding) {
         SlipGroup& group = groups[{d.battles[0], d.battles[1], d.brought[0], d.brought[1]}];
         if (group.count++ == 0) {
             group.battles = d.battles;
+            group.parts = d.parts;
+            group.inPart = d.inPart;
             group.brought = d.brought;
             group.initial = i;
-            group.current = i + pattern.size;
+            group.current = i + parts.back().size;
         }
         if (finding.mismatches == 1) {
             finding.battles.insert(d.battles[0] - 1);

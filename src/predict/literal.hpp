@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "model/encounter_pattern.hpp"
 #include "predict/formation_tally.hpp"
@@ -18,6 +19,12 @@ namespace skirmcast {
 // Tried at every position, it is the literal candidate search.
 bool matchesAt(const EncounterPattern& pattern, std::int32_t initial);
 
+// The literal match of a run's record, part by part (the parts between
+// wipe-outs, in order): in every part, slot j admits the formation drawn at
+// initial + j, since a wipe-out takes the sequence back to the initial
+// position.
+bool recordMatchesAt(std::span<const EncounterPattern> parts, std::int32_t initial);
+
 // The literal tally of one candidate's next battles, added to the rows.
 void tallyLiteral(FormationTally& tally, std::int32_t current);
 
@@ -29,8 +36,16 @@ std::int32_t pairDistanceLiteral(std::int32_t from, std::int32_t count);
 // stretches searched from scratch.
 Glance summarizeCandidatesLiteral(const EncounterPattern& pattern, const PredictionOptions& options);
 
+// The same for a run's record: every position matched part by part, the
+// current positions the length of the last part past the initial ones.
+Glance summarizeRecordLiteral(std::span<const EncounterPattern> parts, const PredictionOptions& options);
+
 // The literal slip finder: every position, slot by slot, its mismatches
 // counted up to three, grouped in a map.
 void findSlipsLiteral(const EncounterPattern& pattern, SlipFinding& finding);
+
+// The same for a run's record: the battles of every part in turn, battle b
+// of a part drawn at initial + b.
+void findSlipsLiteral(std::span<const EncounterPattern> parts, SlipFinding& finding);
 
 }  // namespace skirmcast

@@ -6,6 +6,16 @@
 
 namespace skirmcast {
 
+// How an option's value came about on the command line, so that a view can
+// say why a default was taken.
+enum class OptionOrigin : std::int32_t {
+    kNotGiven = 0,    // its letter was not given: the default
+    kGiven = 1,       // given with a number in range: that number
+    kNoNumber = 2,    // given with nothing that reads as a number: the default
+    kNotANumber = 3,  // given with a text that has digits but is no whole number ("5x"): the default
+    kOutOfRange = 4,  // given with a number out of range: the default
+};
+
 struct PredictionOptions {
     static constexpr std::int32_t kDefaultListLimit = 100;
     static constexpr std::int32_t kDefaultForecastBattles = 10;
@@ -18,6 +28,12 @@ struct PredictionOptions {
     std::int32_t forecastBattles = kDefaultForecastBattles;  // -b: statistics rows
     std::int32_t pairMinimum = kDefaultPairMinimum;          // -a: lowest pair count forecast
     bool showPairForecast = false;                           // -a
+
+    // How each value came about; the last occurrence of a letter decides,
+    // as it decides the value.
+    OptionOrigin listLimitOrigin = OptionOrigin::kNotGiven;
+    OptionOrigin forecastBattlesOrigin = OptionOrigin::kNotGiven;
+    OptionOrigin pairMinimumOrigin = OptionOrigin::kNotGiven;
 };
 
 }  // namespace skirmcast

@@ -3,15 +3,23 @@
 //   1. countMismatchesByWords: whole-set passes, 64 positions a word, count
 //      every position's mismatches (up to three) while many are still near;
 //   2. settleFromCounters or finishOneByOne: every position's final count,
-//      read off the counters when the passes reached the last slot, else
-//      the few still near finished slot by slot, the mismatches found there
+//      read off the counters when the passes reached the last battle, else
+//      the few still near finished battle by battle, the mismatches found there
 //      located as they are found;
 //   3. locateCountedMismatches: the passes only counted; a second sweep
-//      over the near fits' words finds in which slots they differ;
+//      over the near fits' words finds in which battles they differ;
 //   4. rankGroups: each near fit packed with its group's key, the groups
 //      counted, the likeliest kept in rank order.
 //
-// Throughout, the record's slot j is drawn at initial + j.
+// Throughout, battle k of the record is drawn at initial + offset(k), its
+// index within its part: every part begins at the initial position. The
+// battles are taken in record order, so an OffsetCursor reads the offsets
+// off the part table as it goes. Parts replay the same offsets, so before
+// the phases a battle is marked as repeated when three earlier ones at its
+// offset miss the same formations: phases 1 and 3 pass over it, since every
+// position it misses is three off already. Without that, a record of many
+// short parts would take a pass per battle while thousands of positions
+// stay near.
 #include "predict/slip_finder.hpp"
 
 #include <algorithm>
@@ -24,8 +32,8 @@ namespace {
 
 constexpr std::int32_t kLastWord = PositionSet::kWords - 1;
 
-// Once this few positions are still near, following each of them slot by
-// slot is cheaper than another pass over the whole set: most of them fall
+// Once this few positions are still near, following each of them battle by
+// battle is cheaper than another pass over the whole set: most of them fall
 // behind within a handful of battles.
 constexpr std::int32_t kFewNear = 256;
 
@@ -36,6 +44,24 @@ bool admits(PatternSlot slot, std::int32_t formation) {
 std::int32_t formationAt(std::int32_t position) {
     return normalFormation(drawValue(position));
 }
+
+// The offsets of the record's battles, for battles asked in increasing order.
+class OffsetCursor {
+public:
+    explicit OffsetCursor(const RunRecord& record) : starts_(record.partStarts), lastPart_(record.parts - 1) {}
+
+    std::int32_t offsetOf(std::int32_t battle) {
+        while (part_ < lastPart_ && starts_[part_ + 1] <= battle) {
+            ++part_;
+        }
+        return battle - starts_[part_];
+    }
+
+private:
+    const PartStart* starts_;
+    std::int32_t lastPart_;
+    std::int32_t part_ = 0;
+};
 
 // The formations a slot does not admit.
 std::int32_t missingFormations(PatternSlot slot) {
@@ -90,23 +116,27 @@ struct BitField {
     }
 };
 
-// While a near fit's mismatches are located, its entry holds the slot of
-// its k-th mismatch (in slot order) in field k, as slot + 1: 0 while that
-// one is still unknown.
+// While a near fit's mismatches are located, its entry holds its k-th
+// mismatching battle (in record order) in field k, as battle + 1: 0 while
+// that one is still unknown; and beside it the formation drawn there.
 constexpr BitField mismatchField(std::int32_t k) {
-    return {17 * static_cast<unsigned>(k), 17};
+    return {19 * static_cast<unsigned>(k), 17};
+}
+constexpr BitField broughtField(std::int32_t k) {
+    return {19 * static_cast<unsigned>(k) + 17, 2};
 }
 
-// A group's key: what its near fits have in common. Slots are 0-based; a
-// single mismatch has only the later slot and formation, the others 0.
+// A group's key: what its near fits have in common. Battles are 0-based
+// indices among all; a single mismatch has only the later battle and
+// formation, the others 0.
 struct GroupKey {
-    static constexpr BitField kLateFormation{0, 2};  // drawn in the later slot
+    static constexpr BitField kLateFormation{0, 2};  // drawn in the later battle
     static constexpr BitField kEarlyFormation{2, 2};
-    static constexpr BitField kEarlySlot{4, 16};
-    static constexpr BitField kLateSlot{20, 16};
-    // The ranking reads two of them as one number each: the later slot
+    static constexpr BitField kEarlyBattle{4, 16};
+    static constexpr BitField kLateBattle{20, 16};
+    // The ranking reads two of them as one number each: the later battle
     // above the earlier, and the earlier formation above the later.
-    static constexpr BitField kSlots{4, 32};
+    static constexpr BitField kBattles{4, 32};
     static constexpr BitField kFormations{0, 4};
 };
 
@@ -117,14 +147,46 @@ struct NearFit {
     static constexpr BitField kKey{16, 48};
 };
 
+// --- Before the phases: repeated battles ---------------------------------------
+
+// Marks the battles that a fourth time (or later) miss the same formations
+// at the same offset. Counts them per offset, two bits per set of missed
+// formations, in the entries, which the phases fill only later.
+void markRepeats(const RunRecord& record, SlipScratch& scratch) {
+    scratch.repeated.words.fill(0);
+    if (record.parts == 1) {
+        return;  // every battle has an offset of its own
+    }
+    std::int32_t longest = 0;
+    for (std::int32_t p = 0; p < record.parts; ++p) {
+        longest = std::max(longest, record.part(p).size);
+    }
+    auto& seen = scratch.entries;
+    std::fill_n(seen.begin(), longest, 0);
+    OffsetCursor offsets(record);
+    for (std::int32_t j = 0; j < record.battles; ++j) {
+        const std::int32_t missing = missingFormations(record.slots[j]);
+        if (missing == 0) {
+            continue;
+        }
+        std::uint64_t& counts = seen[static_cast<std::size_t>(offsets.offsetOf(j))];
+        const BitField times{2 * static_cast<unsigned>(missing), 2};
+        if (times.of(counts) == 3) {
+            scratch.repeated.insert(j);
+        } else {
+            counts += times.holding(1);
+        }
+    }
+}
+
 // --- Phase 1: counting, 64 positions a word ------------------------------------
 
 struct Counted {
-    std::int32_t slots = 0;  // the first slots that the passes counted
+    std::int32_t battles = 0;  // the first battles, which the passes counted
     std::int32_t near = 0;   // positions with fewer than three mismatches in them
 };
 
-// Whole-set passes, each slot adding one to the saturating two-bit counter
+// Whole-set passes, each battle adding one to the saturating two-bit counter
 // (scratch.low, scratch.high) of every position it does not admit, while
 // more than kFewNear positions are near. Slots that admit everything add
 // nothing and are passed over.
@@ -132,24 +194,26 @@ struct Counted {
 // This phase and the next are kept out of line: inlined into findSlips,
 // GCC 12 keeps their loop counters on the stack, and a long record takes a
 // third longer.
-[[gnu::noinline]] Counted countMismatchesByWords(const EncounterPattern& pattern, SlipScratch& scratch) {
+[[gnu::noinline]] Counted countMismatchesByWords(const RunRecord& record, SlipScratch& scratch) {
     auto& low = scratch.low.words;
     auto& high = scratch.high.words;
     low.fill(0);
     high.fill(0);
+    OffsetCursor offsets(record);
     std::int32_t near = kSequenceLength;
     std::int32_t j = 0;
-    for (; j < pattern.size && near > kFewNear; ++j) {
-        const std::int32_t missing = missingFormations(pattern.slots[j]);
-        if (missing == 0) {
+    for (; j < record.battles && near > kFewNear; ++j) {
+        const std::int32_t missing = missingFormations(record.slots[j]);
+        if (missing == 0 || scratch.repeated.contains(j)) {
             continue;
         }
         near = 0;
-        // Word w of the positions i whose draw at i + j the slot misses
-        // straddles words w + j / 64 and the one after; each is read once
-        // and kept for the next word.
-        const std::int32_t wordShift = j >> 6;
-        const auto bitShift = static_cast<unsigned>(j & 63);
+        // Word w of the positions i whose draw at i + offset the battle
+        // misses straddles words w + offset / 64 and the one after; each is
+        // read once and kept for the next word.
+        const std::int32_t offset = offsets.offsetOf(j);
+        const std::int32_t wordShift = offset >> 6;
+        const auto bitShift = static_cast<unsigned>(offset & 63);
         std::uint64_t straddled = formationWord(missing, wordShift);
         for (std::int32_t w = 0; w < PositionSet::kWords; ++w) {
             const std::uint64_t following = formationWord(missing, w + wordShift + 1);
@@ -170,7 +234,7 @@ struct Counted {
 
 // --- Phase 2: every position's final count --------------------------------------
 
-// The passes counted every slot: the counters are the final counts.
+// The passes counted every battle: the counters are the final counts.
 void settleFromCounters(SlipScratch& scratch, SlipFinding& finding) {
     const auto& low = scratch.low.words;
     const auto& high = scratch.high.words;
@@ -183,10 +247,10 @@ void settleFromCounters(SlipScratch& scratch, SlipFinding& finding) {
     }
 }
 
-// The positions still near are finished on the slots from `from` on, one by
-// one. The mismatches found here are located at once: each goes into the
+// The positions still near are finished on the battles from `from` on, one
+// by one. The mismatches found here are located at once: each goes into the
 // entry field of its place among the position's mismatches.
-[[gnu::noinline]] void finishOneByOne(const EncounterPattern& pattern, std::int32_t from, SlipScratch& scratch, SlipFinding& finding) {
+[[gnu::noinline]] void finishOneByOne(const RunRecord& record, std::int32_t from, SlipScratch& scratch, SlipFinding& finding) {
     const auto& low = scratch.low.words;
     const auto& high = scratch.high.words;
     auto& nearOne = scratch.nearOne.words;
@@ -194,6 +258,8 @@ void settleFromCounters(SlipScratch& scratch, SlipFinding& finding) {
     auto& entries = scratch.entries;
     nearOne.fill(0);
     nearTwo.fill(0);
+    OffsetCursor atFrom(record);
+    atFrom.offsetOf(from);
     for (std::int32_t w = 0; w < PositionSet::kWords; ++w) {
         const auto word = static_cast<std::size_t>(w);
         for (std::uint64_t bits = ~(low[word] & high[word]); bits != 0; bits &= bits - 1) {
@@ -201,10 +267,12 @@ void settleFromCounters(SlipScratch& scratch, SlipFinding& finding) {
             const std::uint64_t bit = bits & (~bits + 1);
             std::int32_t mismatches = ((low[word] & bit) != 0 ? 1 : 0) + ((high[word] & bit) != 0 ? 2 : 0);
             std::uint64_t entry = 0;
-            for (std::int32_t j = from; j < pattern.size && mismatches < 3; ++j) {
-                if (!admits(pattern.slots[j], formationAt(initial + j))) {
+            OffsetCursor offsets = atFrom;
+            for (std::int32_t j = from; j < record.battles && mismatches < 3; ++j) {
+                const std::int32_t formation = formationAt(initial + offsets.offsetOf(j));
+                if (!admits(record.slots[j], formation)) {
                     if (mismatches < 2) {
-                        entry |= mismatchField(mismatches).holding(j + 1);
+                        entry |= mismatchField(mismatches).holding(j + 1) | broughtField(mismatches).holding(formation);
                     }
                     ++mismatches;
                 }
@@ -220,22 +288,22 @@ void settleFromCounters(SlipScratch& scratch, SlipFinding& finding) {
 // --- Phase 3: where the passes' mismatches lie -------------------------------------
 
 // A mismatch located here takes the first field still empty: the counted
-// slots come before those finished one by one, whose mismatches already
+// battles come before those finished one by one, whose mismatches already
 // sit in their own fields.
-void addLocated(std::uint64_t& entry, std::int32_t slot) {
-    const BitField field = mismatchField(0).of(entry) == 0 ? mismatchField(0) : mismatchField(1);
-    entry |= field.holding(slot + 1);
+void addLocated(std::uint64_t& entry, std::int32_t battle, std::int32_t formation) {
+    const std::int32_t k = mismatchField(0).of(entry) == 0 ? 0 : 1;
+    entry |= mismatchField(k).holding(battle + 1) | broughtField(k).holding(formation);
 }
 
-// A second sweep over the counted slots, in slot order, restricted to the
-// words that hold near fits (the chosen ones), finds the mismatches the
+// A second sweep over the counted battles, in record order, restricted to
+// the words that hold near fits (the chosen ones), finds the mismatches the
 // passes counted.
-void locateCountedMismatches(const EncounterPattern& pattern, std::int32_t counted, const PositionSet& chosen,
+void locateCountedMismatches(const RunRecord& record, std::int32_t counted, const PositionSet& chosen,
                              SlipScratch& scratch) {
     const auto& low = scratch.low.words;
     const auto& high = scratch.high.words;
     auto& entries = scratch.entries;
-    if (counted == pattern.size) {
+    if (counted == record.battles) {
         // Phase 2 wrote no entries.
         chosen.forEach([&](std::int32_t initial) { entries[static_cast<std::size_t>(initial)] = 0; });
     }
@@ -251,22 +319,25 @@ void locateCountedMismatches(const EncounterPattern& pattern, std::int32_t count
             scratch.wordList[static_cast<std::size_t>(listed++)] = static_cast<std::uint16_t>(w);
         }
     }
+    OffsetCursor offsets(record);
     for (std::int32_t j = 0; j < counted && pending > 0; ++j) {
-        const std::int32_t missing = missingFormations(pattern.slots[j]);
-        if (missing == 0) {
+        const std::int32_t missing = missingFormations(record.slots[j]);
+        if (missing == 0 || scratch.repeated.contains(j)) {
             continue;
         }
+        const std::int32_t offset = offsets.offsetOf(j);
         for (std::int32_t l = 0; l < listed; ++l) {
             const std::int32_t w = scratch.wordList[static_cast<std::size_t>(l)];
             const auto word = static_cast<std::size_t>(w);
             if ((pendingOne[word] | pendingTwo[word]) == 0) {
                 continue;
             }
-            const std::uint64_t miss = shiftedWord(missing, j, w);
+            const std::uint64_t miss = shiftedWord(missing, offset, w);
             const std::uint64_t firstOfTwo = miss & pendingTwo[word];
             const std::uint64_t last = miss & pendingOne[word];
             for (std::uint64_t bits = firstOfTwo | last; bits != 0; bits &= bits - 1) {
-                addLocated(entries[static_cast<std::size_t>(w * 64 + countTrailingZeros(bits))], j);
+                const std::int32_t initial = w * 64 + countTrailingZeros(bits);
+                addLocated(entries[static_cast<std::size_t>(initial)], j, formationAt(initial + offset));
             }
             pendingTwo[word] &= ~firstOfTwo;
             pendingOne[word] = (pendingOne[word] & ~last) | firstOfTwo;
@@ -278,14 +349,13 @@ void locateCountedMismatches(const EncounterPattern& pattern, std::int32_t count
 // --- Phase 4: grouping and ranking ------------------------------------------------
 
 std::uint64_t packNearFit(std::int32_t initial, std::uint64_t entry, std::int32_t mismatches) {
-    const std::int32_t first = mismatchField(0).numberIn(entry) - 1;
-    const std::int32_t second = mismatchField(1).numberIn(entry) - 1;
-    const std::int32_t late = mismatches == 1 ? first : second;
-    const std::int32_t early = mismatches == 1 ? 0 : first;
-    const std::int32_t earlyFormation = mismatches == 1 ? 0 : formationAt(initial + early);
-    const std::uint64_t key = GroupKey::kLateSlot.holding(late) | GroupKey::kEarlySlot.holding(early) |
+    const std::int32_t lateField = mismatches - 1;
+    const std::int32_t late = mismatchField(lateField).numberIn(entry) - 1;
+    const std::int32_t early = mismatches == 1 ? 0 : mismatchField(0).numberIn(entry) - 1;
+    const std::int32_t earlyFormation = mismatches == 1 ? 0 : broughtField(0).numberIn(entry);
+    const std::uint64_t key = GroupKey::kLateBattle.holding(late) | GroupKey::kEarlyBattle.holding(early) |
                               GroupKey::kEarlyFormation.holding(earlyFormation) |
-                              GroupKey::kLateFormation.holding(formationAt(initial + late));
+                              GroupKey::kLateFormation.holding(broughtField(lateField).numberIn(entry));
     return NearFit::kKey.holding(key) | NearFit::kPosition.holding(initial);
 }
 
@@ -307,37 +377,49 @@ struct RankedKey {
     std::int32_t first;
 };
 
-// The likelier group has more positions, then the later slots, then the
+// The likelier group has more positions, then the later battles, then the
 // formations earlier in A to D.
 bool likelier(const RankedKey& a, const RankedKey& b) {
     if (a.count != b.count) {
         return a.count > b.count;
     }
-    const std::uint64_t slotsA = GroupKey::kSlots.of(a.key);
-    const std::uint64_t slotsB = GroupKey::kSlots.of(b.key);
-    if (slotsA != slotsB) {
-        return slotsA > slotsB;
+    const std::uint64_t battlesA = GroupKey::kBattles.of(a.key);
+    const std::uint64_t battlesB = GroupKey::kBattles.of(b.key);
+    if (battlesA != battlesB) {
+        return battlesA > battlesB;
     }
     return GroupKey::kFormations.of(a.key) < GroupKey::kFormations.of(b.key);
 }
 
-SlipGroup groupOf(const RankedKey& ranked, std::int32_t mismatches, std::int32_t n) {
+// Battle `index` (0-based among all) as the player entered it: its part
+// (the last that begins at or before it; empty parts begin where the next
+// one does) and its 1-based number there.
+void nameBattle(const RunRecord& record, std::int32_t index, SlipGroup& group, std::size_t d) {
+    const PartStart* starts = record.partStarts;
+    const PartStart* part = std::upper_bound(starts, starts + record.parts, index) - 1;
+    group.battles[d] = index + 1;
+    group.parts[d] = static_cast<std::int32_t>(part - starts);
+    group.inPart[d] = index - *part + 1;
+}
+
+SlipGroup groupOf(const RankedKey& ranked, std::int32_t mismatches, const RunRecord& record) {
     const std::uint64_t key = ranked.key;
-    const std::int32_t late = GroupKey::kLateSlot.numberIn(key);
-    const std::int32_t early = GroupKey::kEarlySlot.numberIn(key);
+    const std::int32_t late = GroupKey::kLateBattle.numberIn(key);
+    const std::int32_t early = GroupKey::kEarlyBattle.numberIn(key);
     const std::int32_t earlyFormation = GroupKey::kEarlyFormation.numberIn(key);
     const std::int32_t lateFormation = GroupKey::kLateFormation.numberIn(key);
     SlipGroup group;
     if (mismatches == 1) {
-        group.battles = {late + 1, 0};
+        nameBattle(record, late, group, 0);
         group.brought = {lateFormation, 0};
     } else {
-        group.battles = {early + 1, late + 1};
+        nameBattle(record, early, group, 0);
+        nameBattle(record, late, group, 1);
         group.brought = {earlyFormation, lateFormation};
     }
     group.count = ranked.count;
     group.initial = ranked.first;
-    group.current = ranked.first + n;
+    group.current = ranked.first + record.sinceWipe();
     return group;
 }
 
@@ -355,10 +437,10 @@ public:
         }
         kept_[place] = group;
     }
-    void store(SlipFinding& finding, std::int32_t n) const {
+    void store(SlipFinding& finding, const RunRecord& record) const {
         finding.groupCount = size_;
         for (std::size_t g = 0; g < static_cast<std::size_t>(size_); ++g) {
-            finding.groups[g] = groupOf(kept_[g], finding.mismatches, n);
+            finding.groups[g] = groupOf(kept_[g], finding.mismatches, record);
         }
     }
 
@@ -395,12 +477,12 @@ bool countInTable(const std::uint64_t* packed, std::int32_t size, std::array<Ran
 
 // Counts each group of the near fits (packed, in position order) and keeps
 // the likeliest; may sort them.
-void rankGroups(std::uint64_t* packed, std::int32_t size, std::int32_t n, SlipFinding& finding) {
+void rankGroups(std::uint64_t* packed, std::int32_t size, const RunRecord& record, SlipFinding& finding) {
     KeptGroups kept;
     auto consider = [&](const RankedKey& group) {
         ++finding.groupTotal;
         if (finding.mismatches == 1) {
-            finding.battles.insert(GroupKey::kLateSlot.numberIn(group.key));
+            finding.battles.insert(GroupKey::kLateBattle.numberIn(group.key));
         }
         kept.consider(group);
     };
@@ -424,7 +506,7 @@ void rankGroups(std::uint64_t* packed, std::int32_t size, std::int32_t n, SlipFi
             at = end;
         }
     }
-    kept.store(finding, n);
+    kept.store(finding, record);
 }
 
 void clearFinding(SlipFinding& finding) {
@@ -439,16 +521,17 @@ void clearFinding(SlipFinding& finding) {
 
 }  // namespace
 
-void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding) {
+void findSlips(const RunRecord& record, SlipScratch& scratch, SlipFinding& finding) {
     clearFinding(finding);
-    const Counted counted = countMismatchesByWords(pattern, scratch);
+    markRepeats(record, scratch);
+    const Counted counted = countMismatchesByWords(record, scratch);
     if (counted.near == 0) {
         return;
     }
-    if (counted.slots == pattern.size) {
+    if (counted.battles == record.battles) {
         settleFromCounters(scratch, finding);
     } else {
-        finishOneByOne(pattern, counted.slots, scratch, finding);
+        finishOneByOne(record, counted.battles, scratch, finding);
     }
 
     // The near fits are those with the fewest mismatches, one or two.
@@ -459,9 +542,13 @@ void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFindin
     }
     finding.mismatches = &chosen == &scratch.nearOne ? 1 : 2;
 
-    locateCountedMismatches(pattern, counted.slots, chosen, scratch);
+    locateCountedMismatches(record, counted.battles, chosen, scratch);
     const std::int32_t size = packNearFits(chosen, finding.mismatches, scratch);
-    rankGroups(scratch.entries.data(), size, pattern.size, finding);
+    rankGroups(scratch.entries.data(), size, record, finding);
+}
+
+void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding) {
+    findSlips(singlePart(pattern), scratch, finding);
 }
 
 }  // namespace skirmcast

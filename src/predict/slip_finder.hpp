@@ -11,19 +11,24 @@
 #include "model/encounter_pattern.hpp"
 #include "model/position.hpp"
 #include "model/position_set.hpp"
+#include "model/run_record.hpp"
 
 namespace skirmcast {
 
 inline constexpr std::int32_t kMaxSlipGroups = 32;
 
 // Near fits that differ from the record in the same battles, where the
-// sequence brought the same formations.
+// sequence brought the same formations. A battle is named both among all
+// battles of the record and as the player entered it: battle inPart of part
+// parts (0 for the battles before the first wipe-out).
 struct SlipGroup {
-    std::array<std::int32_t, 2> battles{};  // 1-based, ascending; only the first `mismatches` are used
+    std::array<std::int32_t, 2> battles{};  // 1-based among all, ascending; only the first `mismatches` are used
+    std::array<std::int32_t, 2> parts{};    // the part of each
+    std::array<std::int32_t, 2> inPart{};   // 1-based within its part
     std::array<std::int32_t, 2> brought{};  // the normal formation drawn in each of those battles
     std::int32_t count = 0;                 // near fits in the group
     std::int32_t initial = 0;               // the first of them
-    std::int32_t current = 0;               // initial + n, unreduced
+    std::int32_t current = 0;               // initial + the battles since the last wipe-out, unreduced
 };
 
 // Positions that fit every battle are candidates, not near fits: with
@@ -46,17 +51,26 @@ struct SlipFinding {
     PositionSet battles;
 };
 
-// The fast finder's working sets (some 560 KiB): part of a run's storage.
+// The fast finder's working sets (some 570 KiB): part of a run's storage.
 struct SlipScratch {
     PositionSet low, high;        // bit-sliced mismatch counters, 0 to 3 (3 meaning three or more)
     PositionSet nearOne, nearTwo;  // final mismatches 1 and 2
     PositionSet pendingOne, pendingTwo;  // near fits with mismatches still to locate
+    // A set of battles, not of positions: those that three earlier battles
+    // at the same place in their parts, missing the same formations, make
+    // worthless to count (every position they miss is three off already).
+    PositionSet repeated;
     std::array<std::uint16_t, PositionSet::kWords> wordList;
-    std::array<std::uint64_t, kSequenceLength> entries;  // per position, then per near fit
+    std::array<std::uint64_t, kSequenceLength> entries;  // per offset, then per position, then per near fit
 };
 
-// The finding, 64 positions a word while many positions are near, then the
-// few left one by one.
+// The finding for a run's record, 64 positions a word while many positions
+// are near, then the few left one by one. A near fit differs from the record
+// in one or two battles, wherever they stand: battle k of the record is
+// drawn at initial + its index within its part.
+void findSlips(const RunRecord& record, SlipScratch& scratch, SlipFinding& finding);
+
+// The same for a record without wipe-outs.
 void findSlips(const EncounterPattern& pattern, SlipScratch& scratch, SlipFinding& finding);
 
 }  // namespace skirmcast

@@ -140,7 +140,9 @@ int runCompanion(int argc, const char* const* argv) {
                 unsaved = true;
             }
             if (outcome.openReport) {
-                report.open(session.record());
+                // The answer on hand is the record's: every change is answered at once.
+                report.open(session.record(),
+                            work.answer.status == AnswerStatus::kReady ? &work.answer.record : nullptr);
             }
             if (outcome.scroll != Scroll::kNone) {
                 const TerminalSize now = terminal->size();

@@ -12,6 +12,7 @@ char32_t codePointOfShiftJis(unsigned code) {
     if (code == 0x8140) return 0x3000;  // ideographic space
     if (code == 0x8144) return 0xFF0E;  // ．
     if (code == 0x8148) return 0xFF1F;  // ？
+    if (code == 0x815E) return 0xFF0F;  // ／
     if (code == 0x816D) return 0xFF3B;  // ［
     if (code == 0x816E) return 0xFF3D;  // ］
     if (code >= 0x824F && code <= 0x8258) return 0xFF10 + (code - 0x824F);  // ０ to ９

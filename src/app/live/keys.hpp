@@ -43,9 +43,9 @@ inline constexpr Key characterKey(char c) {
 }
 
 // The key a typed character stands for, if any: printable ASCII as
-// itself, and the full-width forms an input method gives (Ａ, ［, ．) as the
-// ASCII they mirror, so that a player whose input method is on still
-// records battles. false for anything else.
+// itself, and the full-width forms an input method gives (Ａ, ［, ．, ／) as
+// the ASCII they mirror, so that a player whose input method is on still
+// records battles and wipe-outs. false for anything else.
 bool keyForCharacter(char32_t codePoint, Key& key);
 
 // Turns a terminal's bytes into keys. The terminal's text form says how its

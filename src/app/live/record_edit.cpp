@@ -1,6 +1,7 @@
 #include "app/live/record_edit.hpp"
 
 #include "model/encounter_pattern.hpp"
+#include "model/run_record.hpp"
 
 namespace skirmcast::live {
 
@@ -41,7 +42,11 @@ std::string applyEdit(std::string_view record, RecordEdit edit) {
         case RecordEdit::kOpenGroup:
             return isGroupOpen(record) ? std::string(record) : appended(record, '[');
         case RecordEdit::kCloseGroup:
-            return isGroupOpen(record) ? appended(record, ']') : std::string(record);
+            // An empty group fits no battle at all: it would only make a
+            // slip for the player to fix.
+            return isGroupOpen(record) && record.back() != '[' ? appended(record, ']') : std::string(record);
+        case RecordEdit::kWipeOut:
+            return isGroupOpen(record) ? std::string(record) : appended(record, kWipeOutMark);
         case RecordEdit::kUndo:
             return std::string(record.substr(0, record.size() - lastBattle(record).size()));
     }
@@ -64,6 +69,10 @@ std::optional<BattleSpan> battleSpan(std::string_view record, std::int32_t battl
     }
     std::int32_t number = 0;
     for (std::size_t at = 0; at < record.size();) {
+        if (record[at] == kWipeOutMark) {
+            ++at;
+            continue;
+        }
         BattleSpan span{at, at + 1};
         if (record[at] == '[') {
             const std::size_t close = record.find(']', at);
@@ -78,6 +87,22 @@ std::optional<BattleSpan> battleSpan(std::string_view record, std::int32_t battl
         at = span.end;
     }
     return std::nullopt;
+}
+
+std::int32_t battleCount(std::string_view record) {
+    std::int32_t count = 0;
+    bool open = false;
+    for (const char c : record) {
+        if (c == '[') {
+            open = true;
+        } else if (c == ']') {
+            open = false;
+            ++count;
+        } else if (!open && c != kWipeOutMark) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::string withBattle(std::string_view record, std::int32_t battle, char formation) {
@@ -108,7 +133,7 @@ bool isWellFormedRecord(std::string_view text) {
         if (c >= 'A' && c <= 'D') {
             continue;
         }
-        if (c == '.' && !open) {
+        if ((c == '.' || c == kWipeOutMark) && !open) {
             continue;
         }
         if (c == '[' && !open) {

@@ -4,6 +4,7 @@
 
 #include "app/input.hpp"
 #include "app/run.hpp"
+#include "text/messages.hpp"
 
 namespace skirmcast::live {
 
@@ -65,12 +66,41 @@ std::vector<std::string> ReportView::arguments(std::string_view record) const {
     return args;
 }
 
-void ReportView::open(std::string_view record) {
+namespace {
+
+std::string_view bytesOf(const text::Message& message, TextForm form) {
+    return form == TextForm::kUtf8 ? message.utf8 : static_cast<const std::string_view&>(message);
+}
+
+}  // namespace
+
+void ReportView::open(std::string_view record, const RecordShape* shape) {
+    notes_.clear();
     record_ = record;
+    reported_ = true;
+    if (shape != nullptr) {
+        record_ = record.substr(static_cast<std::size_t>(shape->reportBegin),
+                                static_cast<std::size_t>(shape->reportEnd - shape->reportBegin));
+        if (shape->reportSinceWipe && shape->sinceWipe == 0) {
+            notes_.emplace_back(bytesOf(text::kLiveReportNoneSinceWipe, form_));
+            reported_ = false;
+        } else if (shape->reportSinceWipe) {
+            std::string note(bytesOf(text::kLiveReportSinceWipePrefix, form_));
+            note += std::to_string(shape->sinceWipe);
+            note += bytesOf(text::kLiveReportSinceWipeSuffix, form_);
+            notes_.push_back(std::move(note));
+            notes_.emplace_back();
+        }
+    }
     top_ = 0;
     topRow_ = 0;
     lastShown_ = 0;
-    make(0);
+    lines_.clear();
+    first_ = 0;
+    lineCount_ = static_cast<std::int64_t>(notes_.size());
+    if (reported_) {
+        make(0);
+    }
 }
 
 void ReportView::make(std::int64_t firstKept) {
@@ -90,10 +120,15 @@ void ReportView::make(std::int64_t firstKept) {
     environment.outputForm = form_;
     environment.errorForm = form_;
     runProgram(static_cast<int>(args.size()), argv.data(), environment);
-    lineCount_ = sink.lines();
+    lineCount_ = static_cast<std::int64_t>(notes_.size()) + sink.lines();
 }
 
 const std::string& ReportView::line(std::int64_t index) {
+    const auto notes = static_cast<std::int64_t>(notes_.size());
+    if (index < notes) {
+        return notes_[static_cast<std::size_t>(index)];
+    }
+    index -= notes;
     if (index < first_ || index >= first_ + static_cast<std::int64_t>(lines_.size())) {
         // Half a window on either side, so that scrolling either way stays
         // inside for a while.

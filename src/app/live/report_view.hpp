@@ -4,6 +4,10 @@
 // it; memory stays bounded however long it is (a full listing runs to tens
 // of MiB): only a window of lines around the view is kept, and the report
 // is made again when the view leaves it.
+//
+// The program reads no wipe-out: for a record with one, the report is of
+// the battles since the last wipe-out (what the answer names), under a
+// note that says so, and right after a wipe-out there is only the note.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include "app/live/screen_text.hpp"
 #include "app/live/session.hpp"
 #include "app/settings.hpp"
+#include "predict/answer.hpp"
 
 namespace skirmcast::live {
 
@@ -21,8 +26,10 @@ class ReportView {
 public:
     ReportView(const PredictionOptions& options, TextForm form) : options_(options), form_(form) {}
 
-    // Makes the report of the record as it stands and shows its top.
-    void open(std::string_view record);
+    // Makes the report of the record as it stands and shows its top:
+    // of the bytes the answer's shape names for it, or of the whole record
+    // when there is no answer (shape null).
+    void open(std::string_view record, const RecordShape* shape);
 
     // Moves by rows of a view `rows` high and `columns` wide.
     void scroll(Scroll scroll, std::int32_t rows, std::int32_t columns);
@@ -35,16 +42,16 @@ public:
     // The last line at least partly on screen the last time rows were shown.
     std::int64_t lastShownLine() const { return lastShown_; }
 
-    // The argument vector that makes this report: for tests and the view's
-    // title alike.
+    // The argument vector that makes the report of a record the program
+    // reads.
     std::vector<std::string> arguments(std::string_view record) const;
 
     // Lines kept at most, around the view.
     static constexpr std::int64_t kWindowLines = 2048;
 
 private:
-    // The line, from the window; makes the report again around it if the
-    // window does not hold it.
+    // The line, from the notes or the window; makes the report again
+    // around it if the window does not hold it.
     const std::string& line(std::int64_t index);
     void make(std::int64_t firstKept);
     std::int32_t rowsOf(std::int64_t index, std::int32_t columns);
@@ -58,7 +65,9 @@ private:
     PredictionOptions options_;
     TextForm form_;
     std::string record_;
-    std::int64_t lineCount_ = 0;
+    bool reported_ = false;            // whether there is a report under the notes
+    std::vector<std::string> notes_;   // lines above the report, in the view's text form
+    std::int64_t lineCount_ = 0;       // the notes' and the report's
     std::int64_t first_ = 0;  // the window's first line
     std::vector<std::string> lines_;
     std::int64_t top_ = 0;      // the line at the top of the view

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/live/record_edit.hpp"
+#include "model/run_record.hpp"
 #include "text/messages.hpp"
 
 namespace skirmcast::live {
@@ -93,7 +94,26 @@ void hintBlock(const Layout& layout, std::vector<Block>& blocks) {
     Block block{{}, 4, 1, true};
     addWrapped(block.lines, layout.line().put(text::kLiveFirstHint).line(), layout.columns);
     addWrapped(block.lines, layout.line().put(text::kLiveGroupHint).line(), layout.columns);
+    addWrapped(block.lines, layout.line().put(text::kLiveWipeOutHint).line(), layout.columns);
     blocks.push_back(std::move(block));
+}
+
+// Whether the battle just entered was the one every candidate foretold: on
+// its own row, since the marks ○ and × take one column or two depending on
+// the terminal.
+void checkBlock(const Layout& layout, const Answer& answer, const Session& session, std::vector<Block>& blocks) {
+    const TapCheck& check = answer.check;
+    if (!session.battleEntered() || !check.applies || check.expected < 0 || check.expected >= kNormalFormations) {
+        return;
+    }
+    const std::string_view letter(&kLetters[check.expected], 1);
+    LineBuilder line = layout.line();
+    if (check.matches) {
+        line.put(text::kLiveCheckMatch).ascii(letter);
+    } else {
+        line.marked(true).put(text::kLiveCheckDiffersPrefix).ascii(letter).put(text::kLiveCheckDiffersSuffix);
+    }
+    blocks.push_back({{clipped(line.line(), layout.columns)}, 1});
 }
 
 // --- The next battles ---------------------------------------------------------
@@ -174,29 +194,83 @@ void distanceText(LineBuilder& out, const DistanceRange& range) {
     }
 }
 
+// With one candidate left: the stretch's six fixed formations and where it
+// begins, «BBBABB（0C1Ah）».
+void stretchItself(LineBuilder& out, std::int32_t bits, std::int32_t position) {
+    if (bits < 0 || position < 0) {
+        return;
+    }
+    for (std::int32_t q = 0; q < kPairWindow; ++q) {
+        out.ascii((bits >> q & 1) != 0 ? "B" : "A");
+    }
+    out.put(text::kLiveOpenParen).position(position).put(text::kLiveCloseParen);
+}
+
+// One line a pair count, in columns: the distance, the stretch itself, and
+// the wipe-out alternative where it is sooner (below, when the line has no
+// room for it); below it, while the player is inside such a stretch, how
+// far in.
 void stretchBlock(const Layout& layout, const Answer& answer, std::vector<Block>& blocks) {
-    Block block{{}, 2, 1, true};
+    struct Row {
+        Line head, itself, wipe, underway;
+    };
+    std::vector<Row> rows;
+    std::int32_t itselfAt = 0;
     for (std::int32_t s = 0; s < answer.planCount; ++s) {
         const PlannedStretch& stretch = answer.plan[static_cast<std::size_t>(s)];
-        LineBuilder line = layout.line();
-        line.put(text::kLivePairs).decimal(stretch.pairs).put(text::kLiveTimes).padTo(10);
-        distanceText(line, stretch.ahead);
+        LineBuilder head = layout.line();
+        head.put(text::kLivePairs).decimal(stretch.pairs).put(text::kLiveTimes).padTo(10);
+        // A stretch that begins with the next battle is marked, so that it
+        // cannot be missed.
+        head.marked(stretch.begins);
+        distanceText(head, stretch.ahead);
+        head.marked(false);
+        LineBuilder itself = layout.line();
+        stretchItself(itself, stretch.bits, stretch.position);
+        LineBuilder wipe = layout.line();
         if (stretch.wipeCandidates > 0) {
-            LineBuilder wipe = layout.line();
             wipe.put(text::kLiveIfWiped);
             distanceText(wipe, stretch.afterWipe);
             if (stretch.wipeCandidates < answer.count) {
                 wipe.put(text::kLiveOpenParen).decimal(stretch.wipeCandidates).put(text::kLiveCasesClose);
             }
-            if (std::max(line.width() + 1, 26) + wipe.width() <= layout.columns) {
-                line.padTo(26).spaces(line.width() < 26 ? 0 : 1).append(wipe.line());
+            if (stretch.wipeBits >= 0) {
+                wipe.spaces(1);
+                stretchItself(wipe, stretch.wipeBits, stretch.wipePosition);
+            }
+        }
+        LineBuilder underway = layout.line();
+        if (stretch.underway > 0) {
+            underway.spaces(10).marked(true).put(text::kLiveUnderwayPrefix).decimal(stretch.underway);
+            underway.put(text::kLiveUnderwaySuffix);
+        }
+        itselfAt = std::max(itselfAt, head.width() + 1);
+        rows.push_back({head.take(), itself.take(), wipe.take(), underway.take()});
+    }
+    std::int32_t wipeAt = 26;
+    for (const Row& row : rows) {
+        wipeAt = std::max(wipeAt, (row.itself.empty() ? widthOf(row.head) : itselfAt + widthOf(row.itself)) + 2);
+    }
+    Block block{{}, 2, 1, true};
+    for (Row& row : rows) {
+        LineBuilder line = layout.line();
+        line.append(row.head);
+        if (!row.itself.empty()) {
+            line.padTo(itselfAt).append(row.itself);
+        }
+        if (!row.wipe.empty()) {
+            if (wipeAt + widthOf(row.wipe) <= layout.columns) {
+                line.padTo(wipeAt).append(row.wipe);
             } else {
                 block.lines.push_back(clipped(line.line(), layout.columns));
                 line = layout.line();
-                line.spaces(10).append(wipe.line());
+                line.spaces(10).append(row.wipe);
             }
         }
         block.lines.push_back(clipped(line.line(), layout.columns));
+        if (!row.underway.empty()) {
+            block.lines.push_back(clipped(row.underway, layout.columns));
+        }
     }
     if (!block.lines.empty()) {
         blocks.push_back(std::move(block));
@@ -225,13 +299,43 @@ void enteredText(LineBuilder& out, std::string_view battle) {
     }
 }
 
+// A battle as the player counts it, "戦目" left to follow: «7» before the
+// first wipe-out, «1回目の全滅後3» after one.
+void battleNumber(LineBuilder& out, std::int32_t part, std::int32_t inPart) {
+    if (part > 0) {
+        out.decimal(part).put(text::kLiveAfterWipeOut);
+    }
+    out.decimal(inPart);
+}
+
+// The battles of a slip together, the last "戦目" left to follow: «3・5»
+// in one part, «7戦目・1回目の全滅後2» across a wipe-out.
+void battleNumbers(LineBuilder& out, const SlipGroup& group, std::int32_t mismatches) {
+    for (std::int32_t b = 0; b < mismatches; ++b) {
+        const auto at = static_cast<std::size_t>(b);
+        const bool newPart = b == 0 || group.parts[at] != group.parts[at - 1];
+        if (b > 0) {
+            if (newPart) {
+                out.put(text::kLiveBattleOrdinal);
+            }
+            out.put(text::kLiveFixAnd);
+        }
+        if (newPart) {
+            battleNumber(out, group.parts[at], group.inPart[at]);
+        } else {
+            out.decimal(group.inPart[at]);
+        }
+    }
+}
+
 void slipLine(LineBuilder& out, const SlipGroup& group, std::int32_t mismatches, std::string_view record) {
     for (std::int32_t b = 0; b < mismatches; ++b) {
         const auto at = static_cast<std::size_t>(b);
         if (b > 0) {
             out.put(text::kLiveListSeparator);
         }
-        out.decimal(group.battles[at]).put(text::kLiveSlipBattle);
+        battleNumber(out, group.parts[at], group.inPart[at]);
+        out.put(text::kLiveSlipBattle);
         const auto span = battleSpan(record, group.battles[at]);
         enteredText(out, span ? record.substr(span->begin, span->end - span->begin) : std::string_view());
         out.put(text::kLiveSlipInstead).ascii(std::string_view(&kLetters[group.brought[at]], 1));
@@ -246,12 +350,7 @@ void slipLine(LineBuilder& out, const SlipGroup& group, std::int32_t mismatches,
 }
 
 void fixLabel(LineBuilder& out, const SlipGroup& group, std::int32_t mismatches) {
-    for (std::int32_t b = 0; b < mismatches; ++b) {
-        if (b > 0) {
-            out.put(text::kLiveFixAnd);
-        }
-        out.decimal(group.battles[static_cast<std::size_t>(b)]);
-    }
+    battleNumbers(out, group, mismatches);
     out.put(text::kLiveFixBattle);
     for (std::int32_t b = 0; b < mismatches; ++b) {
         if (b > 0) {
@@ -300,17 +399,36 @@ void slipBlock(const Layout& layout, const Answer& answer, std::string_view reco
 // --- The record -------------------------------------------------------------
 
 struct Token {
-    std::int32_t battle = 0;  // 0 for the open group and the gap
+    std::int32_t battle = 0;  // 0 for a wipe-out mark, the open group and the gap
     std::string_view text;
 };
 
+// The tokens of record[begin, end), whose first battle is number `first`:
+// each battle, and each wipe-out mark on its own.
+void tokensIn(std::string_view record, std::size_t begin, std::size_t end, std::int32_t first,
+              std::vector<Token>& tokens) {
+    for (std::size_t at = begin; at < end;) {
+        std::size_t next = at + 1;
+        if (record[at] == '[') {
+            const std::size_t close = record.find(']', at);
+            next = close == std::string_view::npos ? end : std::min(end, close + 1);
+        }
+        const bool mark = record[at] == kWipeOutMark;
+        tokens.push_back({mark ? 0 : first, record.substr(at, next - at)});
+        first += mark ? 0 : 1;
+        at = next;
+    }
+}
+
 void recordBlock(const Layout& layout, const Answer* answer, std::string_view record, std::vector<Block>& blocks) {
-    const std::int32_t battles = answer != nullptr ? answer->record.battles : 0;
+    const std::int32_t battles = battleCount(record);
+    const SlipGroup* slip = nullptr;
     std::array<std::int32_t, 2> slipped{};
     std::int32_t slippedCount = 0;
     if (answer != nullptr && answer->showSlips && answer->slips != nullptr && answer->slips->groupCount > 0) {
+        slip = &answer->slips->groups[0];
         slippedCount = answer->slips->mismatches;
-        slipped = answer->slips->groups[0].battles;
+        slipped = slip->battles;
     }
     const auto isSlipped = [&](std::int32_t battle) {
         return battle > 0 && ((slippedCount > 0 && slipped[0] == battle) || (slippedCount > 1 && slipped[1] == battle));
@@ -320,7 +438,8 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
     line.put(text::kLiveRecordLabel).decimal(battles).put(text::kLiveBattles).spaces(1);
     const std::int32_t room = layout.columns - line.width();
 
-    // The battles from the end, as many as fit; a group still open last.
+    // The battles and wipe-outs from the end, as many as fit; a group still
+    // open last.
     std::vector<Token> tail;
     std::int32_t used = 0;
     std::size_t end = record.size();
@@ -331,35 +450,38 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
         end = open;
     }
     std::int32_t number = battles;
-    while (end > 0 && number > 0) {
+    while (end > 0) {
         std::size_t begin = end - 1;
+        const bool mark = record[begin] == kWipeOutMark;
         if (record[begin] == ']') {
-            begin = record.rfind('[', begin);
+            begin = std::min(begin, record.rfind('[', begin));
         }
         const std::int32_t width = static_cast<std::int32_t>(end - begin) + 1;
         if (used + width > room) {
             break;
         }
-        tail.push_back({number, record.substr(begin, end - begin)});
+        tail.push_back({mark ? 0 : number, record.substr(begin, end - begin)});
         used += width;
-        --number;
+        number -= mark ? 0 : 1;
         end = begin;
     }
     std::reverse(tail.begin(), tail.end());
     std::vector<Token> tokens;
     const std::int32_t firstShown = number + 1;
     const std::int32_t earliestSlip = slippedCount > 0 ? slipped[0] : 0;
-    if (number > 0) {
+    if (end > 0) {
         // Not all of them fit: the slipped battle, with its neighbours, is
         // kept in sight ahead of the latest ones.
         if (earliestSlip > 0 && earliestSlip < firstShown) {
+            const std::int32_t from = std::max(1, earliestSlip - 2);
+            const auto first = battleSpan(record, from);
+            const auto last = battleSpan(record, std::min(firstShown - 1, earliestSlip + 2));
             std::vector<Token> around;
             std::int32_t aroundWidth = 3;  // the gap
-            for (std::int32_t b = std::max(1, earliestSlip - 2); b <= std::min(firstShown - 1, earliestSlip + 2); ++b) {
-                const auto span = battleSpan(record, b);
-                if (span) {
-                    around.push_back({b, record.substr(span->begin, span->end - span->begin)});
-                    aroundWidth += static_cast<std::int32_t>(span->end - span->begin) + 1;
+            if (first && last) {
+                tokensIn(record, first->begin, last->end, from, around);
+                for (const Token& token : around) {
+                    aroundWidth += static_cast<std::int32_t>(token.text.size()) + 1;
                 }
             }
             // Room for them comes from the oldest of the latest.
@@ -368,7 +490,7 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
                 used -= static_cast<std::int32_t>(tail[drop].text.size()) + 1;
                 ++drop;
             }
-            if (used + aroundWidth <= room) {
+            if (!around.empty() && used + aroundWidth <= room) {
                 tokens.insert(tokens.end(), around.begin(), around.end());
                 tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(drop));
             }
@@ -377,29 +499,35 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
     }
     tokens.insert(tokens.end(), tail.begin(), tail.end());
 
-    LineBuilder carets = layout.line();
-    carets.spaces(line.width());
-    bool anyCaret = false;
+    std::vector<std::int32_t> caretColumns;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (i > 0) {
             line.ascii(" ");
         }
         const bool mark = isSlipped(tokens[i].battle);
-        carets.padTo(line.width());
         if (mark) {
-            carets.ascii("^");
-            anyCaret = true;
+            caretColumns.push_back(line.width());
         }
         line.marked(mark).ascii(tokens[i].text).marked(false);
     }
     Block block{{clipped(line.line(), layout.columns)}, 1, 1, true};
-    if (anyCaret) {
-        carets.spaces(1);
-        for (std::int32_t b = 0; b < slippedCount; ++b) {
-            if (b > 0) {
-                carets.put(text::kLiveFixAnd);
-            }
-            carets.decimal(slipped[static_cast<std::size_t>(b)]).put(text::kLiveBattleOrdinal);
+    if (!caretColumns.empty()) {
+        // Carets under the slipped battles, named after them, or before
+        // them when the name would run past the edge.
+        LineBuilder name = layout.line();
+        battleNumbers(name, *slip, slippedCount);
+        name.put(text::kLiveBattleOrdinal);
+        LineBuilder carets = layout.line();
+        const std::int32_t first = caretColumns.front();
+        const bool before = caretColumns.back() + 2 + name.width() > layout.columns && first >= name.width() + 1;
+        if (before) {
+            carets.spaces(first - name.width() - 1).append(name.line()).spaces(1);
+        }
+        for (const std::int32_t column : caretColumns) {
+            carets.padTo(column).ascii("^");
+        }
+        if (!before) {
+            carets.spaces(1).append(name.line());
         }
         block.lines.push_back(clipped(carets.line(), layout.columns));
     }
@@ -427,8 +555,11 @@ void noteBlock(const Layout& layout, const Session& session, const Keeper& keepe
     if (session.keeping() == Keeping::kFailed) {
         note(text::kLiveSaveFailed, true);
     }
-    if (session.notice() == Notice::kRecordFull) {
-        note(text::kLiveRecordFull, false);
+    switch (session.notice()) {
+        case Notice::kRecordFull: note(text::kLiveRecordFull, false); break;
+        case Notice::kEmptyGroup: note(text::kLiveEmptyGroup, false); break;
+        case Notice::kWipeOutInGroup: note(text::kLiveWipeOutInGroup, false); break;
+        case Notice::kNone: break;
     }
     if (!block.lines.empty()) {
         blocks.push_back(std::move(block));
@@ -445,8 +576,17 @@ Line helpLine(const Layout& layout, const Session& session) {
         std::int32_t priority;
     };
     std::vector<Item> items;
-    const bool open = isGroupOpen(session.record());
-    items.push_back({layout.line().put(open ? text::kLiveHelpGroup : text::kLiveHelpRecord).take(), 0});
+    const std::string& record = session.record();
+    if (isGroupOpen(record)) {
+        items.push_back({layout.line().put(text::kLiveHelpGroupLetters).take(), 0});
+        // A group closes once it holds a letter.
+        if (record.back() != '[') {
+            items.push_back({layout.line().put(text::kLiveHelpGroupClose).take(), 0});
+        }
+    } else {
+        items.push_back({layout.line().put(text::kLiveHelpRecord).take(), 0});
+        items.push_back({layout.line().put(text::kLiveHelpWipeOut).take(), 1});
+    }
     items.push_back({layout.line().put(text::kLiveHelpUndo).take(), 1});
     if (session.fixCount() > 0) {
         LineBuilder fix = layout.line();
@@ -577,6 +717,7 @@ Frame composeMain(const Answer* answer, const Session& session, const Keeper& ke
         blocks.push_back({{layout.line().put(text::kLiveInvalid).take()}, 0});
     } else {
         countBlocks(layout, *answer, blocks);
+        checkBlock(layout, *answer, session, blocks);
         if (answer->record.battles == 0) {
             hintBlock(layout, blocks);
         } else if (answer->count > 0) {

@@ -10,7 +10,8 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The record keys, the same on the page: A to D in either case, ".", "[", "]".
+// The record keys, the same on the page: A to D in either case, ".", "[",
+// "]", and "/" for a wipe-out.
 bool recordEditFor(char c, RecordEdit& edit) {
     switch (upper(c)) {
         case 'A': edit = RecordEdit::kFormationA; return true;
@@ -20,6 +21,7 @@ bool recordEditFor(char c, RecordEdit& edit) {
         case '.': edit = RecordEdit::kAny; return true;
         case '[': edit = RecordEdit::kOpenGroup; return true;
         case ']': edit = RecordEdit::kCloseGroup; return true;
+        case '/': edit = RecordEdit::kWipeOut; return true;
         default: return false;
     }
 }
@@ -120,12 +122,20 @@ Session::Outcome Session::pressReport(const Key& key) {
 Session::Outcome Session::edit(RecordEdit recordEdit) {
     std::string next = applyEdit(record_, recordEdit);
     if (next == record_) {
-        if (recordEdit != RecordEdit::kUndo && record_.size() >= static_cast<std::size_t>(kMaxPatternLength)) {
+        if (recordEdit == RecordEdit::kCloseGroup && !record_.empty() && record_.back() == '[') {
+            notice_ = Notice::kEmptyGroup;
+        } else if (recordEdit == RecordEdit::kWipeOut && isGroupOpen(record_)) {
+            notice_ = Notice::kWipeOutInGroup;
+        } else if (recordEdit != RecordEdit::kUndo && record_.size() >= static_cast<std::size_t>(kMaxPatternLength)) {
             notice_ = Notice::kRecordFull;
         }
         return {};
     }
-    return change(std::move(next));
+    const bool battle = recordEdit != RecordEdit::kUndo && recordEdit != RecordEdit::kWipeOut &&
+                        recordEdit != RecordEdit::kOpenGroup && !isGroupOpen(next);
+    Outcome outcome = change(std::move(next));
+    battleEntered_ = battle;
+    return outcome;
 }
 
 Session::Outcome Session::change(std::string record) {
@@ -135,6 +145,7 @@ Session::Outcome Session::change(std::string record) {
     record_ = std::move(record);
     // The corrections belonged to the answer of the record before.
     fixCount_ = 0;
+    battleEntered_ = false;
     return {.recordChanged = true};
 }
 

@@ -29,7 +29,9 @@ enum class Scroll : std::uint8_t { kNone, kLineUp, kLineDown, kPageUp, kPageDown
 // A note that stays for one frame, about the key just pressed.
 enum class Notice : std::uint8_t {
     kNone,
-    kRecordFull,  // the record is as long as the program reads
+    kRecordFull,      // the record is as long as the program reads
+    kEmptyGroup,      // "]" on a group with no letter yet
+    kWipeOutInGroup,  // "/" while a group is being entered
 };
 
 // The one-key corrections the answer on screen offers (its likeliest
@@ -76,6 +78,10 @@ public:
     Notice notice() const { return notice_; }
     Keeping keeping() const { return keeping_; }
     std::int32_t fixCount() const { return fixCount_; }
+    // Whether the last change of the record was a battle entered at its
+    // end (a letter, ".", or a group closed): only then is the check of
+    // that battle against the forecast news to the player.
+    bool battleEntered() const { return battleEntered_; }
 
 private:
     Outcome pressMain(const Key& key);
@@ -93,6 +99,7 @@ private:
     std::array<Fix, kMaxFixes> fixes_{};
     std::int32_t fixCount_ = 0;
     std::string answered_;  // the record the fixes were offered for
+    bool battleEntered_ = false;
 };
 
 }  // namespace skirmcast::live

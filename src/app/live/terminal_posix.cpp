@@ -29,7 +29,6 @@ struct SignalState {
 };
 SignalState state;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t kSignalCount = sizeof kAllSignals / sizeof kAllSignals[0];
 struct sigaction previous[kSignalCount];
