@@ -67,6 +67,13 @@ function recordReader(layout, records, base = 0) {
   };
 }
 
+// The text up to the first NUL; all of it when there is none (a text that
+// ends exactly at the end of the module's memory keeps its last byte).
+export function textBeforeNul(bytes) {
+  const end = bytes.indexOf(0);
+  return new TextDecoder().decode(end < 0 ? bytes : bytes.subarray(0, end));
+}
+
 function toBytes(value) {
   return typeof value === 'string' ? encodeShiftJis(value) : value;
 }
@@ -99,8 +106,7 @@ class Core {
 
   // A NUL-terminated text of the module's.
   #text(pointer) {
-    const bytes = new Uint8Array(this.#x.memory.buffer, pointer);
-    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+    return textBeforeNul(new Uint8Array(this.#x.memory.buffer, pointer));
   }
 
   // Writes the request: the arguments (after the program name), each as
