@@ -20,7 +20,10 @@ trap 'rm -rf "$scratch"' EXIT
 findings() {
   find "$scratch" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) "$@"
 }
-for target in command_line pattern run slip; do
+# Targets that make files (the record file's) make them in the scratch
+# folder, which goes with everything in it.
+export TMPDIR="$scratch"
+for target in command_line pattern run slip live_keys record_file; do
   binary="$build/${target}_fuzz"
   seeds="fuzz/corpus/$target"
   if [ ! -x "$binary" ] || [ ! -d "$seeds" ]; then
@@ -28,9 +31,15 @@ for target in command_line pattern run slip; do
     exit 1
   fi
   mkdir -p "$scratch/$target"
+  # Records and record files run to 65536 battles and some bytes more; a
+  # key is a byte, and the live console's inputs are a few thousand keys.
+  case $target in
+    live_keys) max_len=4096 ;;
+    *) max_len=70000 ;;
+  esac
   echo "fuzzing $target for ${seconds}s"
   status=0
-  "$binary" -max_total_time="$seconds" -max_len=70000 -timeout=10 -rss_limit_mb=2048 \
+  "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$scratch/" -print_final_stats=1 "$scratch/$target" "$seeds" \
     >"$scratch/$target.log" 2>&1 || status=$?
   found=$(findings -print | wc -l)

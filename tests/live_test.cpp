@@ -1076,6 +1076,44 @@ TEST(Frames, EverySizeKeepsTheCountAndTheNextBattlesWithinTheEdge) {
     }
 }
 
+TEST(Frames, TheRecordRowEndsWithWhatWasEnteredLastAtEveryWidth) {
+    // Where earlier battles are left out, the ".." before the latest ones
+    // once pushed the last battle past the edge.
+    Answerer answerer;
+    std::string longRecord;
+    for (int i = 0; i < 40; ++i) {
+        longRecord += "ABCD";
+    }
+    // Wipe-outs are left out as battles are, and may be all that is.
+    const std::string wipeOuts(40, '/');
+    for (const std::string& record : {std::string("ABCDAB[CD]BAD"), longRecord + "[BC]", longRecord + "[BC]A",
+                                      longRecord + "/A/", wipeOuts + "ABCDAB"}) {
+        Session session = sessionWith(record);
+        const Answer& answer = answerer.answer(record);
+        const std::string last(lastBattle(record));
+        for (std::int32_t width = 24; width <= 90; ++width) {
+            const auto rows = screenText(composeMain(&answer, session, {}, width, 24, TextForm::kUtf8));
+            const std::string* row = findRow(rows, "記録 ");
+            ASSERT_NE(row, nullptr) << record << " at " << width;
+            const std::string where = record + " at " + std::to_string(width) + ": " + *row;
+            // Whole, after a space.
+            ASSERT_GT(row->size(), last.size()) << where;
+            EXPECT_EQ(row->substr(row->size() - last.size() - 1), " " + last) << where;
+        }
+    }
+}
+
+TEST(Frames, AHugeTerminalsFrameTakesMemoryForWhatItShows) {
+    // A terminal may report 65535 x 65535; its frame's bytes once had room
+    // made for every cell, some 4 GiB.
+    Answerer answerer;
+    const Session session = sessionWith("AB");
+    const Frame frame = composeMain(&answerer.answer("AB"), session, {}, 65535, 65535, TextForm::kUtf8);
+    const std::string bytes = serializeFrame(frame);
+    EXPECT_NE(bytes.find("\x1b[65535;1H"), std::string::npos);
+    EXPECT_LT(bytes.capacity(), std::size_t{16} << 20);
+}
+
 TEST(Frames, ShiftJisFramesSayTheSameAsUtf8Ones) {
     Answerer answerer;
     for (const std::string record : {"AABAC.[BC]A", "CBCDADDCBAAB", "", "CBCDADBCBAAB/CBCDA", "CBCDADBCBAAB/CBCDADDC"}) {

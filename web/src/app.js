@@ -16,16 +16,32 @@ import {
   withoutLastBattle,
   withoutOpenGroup,
 } from './record.js';
-import { cleanPattern, hashFromState, initialState, loadStoredState, normalHash, stateFromHash, storeState } from './state.js';
+import { RunKeeper } from './run-keeper.js';
+import { loadRuns, newRunId, runOf } from './runs.js';
+import {
+  cleanPattern,
+  hashFromState,
+  initialRun,
+  initialState,
+  loadStoredState,
+  normalHash,
+  stateFromHash,
+  storeState,
+} from './state.js';
 import { bindTabs } from './tabs.js';
 import { keepUpToDate } from './update.js';
 import { clearProblem, showEcho, showHelpAsked, showInvalid } from './view-answer.js';
 import { appendCandidates, askMoreCandidates, clearCandidates, showCandidates } from './view-candidates.js';
+import { bindClear, withdrawRestore } from './view-clear.js';
 import { bindGlance, showGlance } from './view-glance.js';
-import { clearSlip, showSlip } from './view-slip.js';
-import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
+import { bindSlip, clearSlip, showSlip } from './view-slip.js';
+import { bindForecast, clearForecast, forecastShown, nameFormations, showForecast } from './view-forecast.js';
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
+import { bindRuns, runsShown, showRunProblem, showRuns } from './view-runs.js';
+import { bindShare, forgetLink } from './view-share.js';
+import { bindLanguage, showWords } from './view-words.js';
+import { chooseLanguage, keepLanguage, setLanguage, storedLanguage, words } from './words.js';
 
 // The browser's storage, or null where site data is blocked: reading the
 // property itself throws then.
@@ -40,15 +56,27 @@ function browserStorage(name) {
 const tabStorage = browserStorage('sessionStorage');
 const deviceStorage = browserStorage('localStorage');
 
+setLanguage(chooseLanguage(storedLanguage(deviceStorage), navigator.languages ?? [navigator.language]));
+
+const stored = { tab: loadStoredState(tabStorage), device: loadStoredState(deviceStorage) };
 let state = initialState({
   hash: location.hash,
   reloaded: performance.getEntriesByType('navigation')[0]?.type === 'reload',
-  tab: loadStoredState(tabStorage),
-  device: loadStoredState(deviceStorage),
+  ...stored,
 });
 let asked = null; // the question the views are answering: { state, request, analysis }
+let keeping = true; // whether the browser kept the last change
+const runs = new RunKeeper(
+  deviceStorage,
+  initialRun(state, [stored.tab, stored.device], (s) => runOf(loadRuns(deviceStorage), s), newRunId),
+  () => cannotKeep(),
+  () => runsShown() && drawRuns(),
+);
 
-const client = new CoreClient({
+// The core's latest messages, drawn again when the language changes.
+const latest = { answer: null, report: null, failure: null };
+
+const handlers = {
   hello({ version, limits }) {
     byId('version').textContent = `skirmcast ${version}`;
     setOptionLimits(limits);
@@ -77,7 +105,7 @@ const client = new CoreClient({
       } else if (analysis.status === AnalysisStatus.help) {
         showHelpAsked();
       } else {
-        this.failure({ message: analysis.status === AnalysisStatus.outOfMemory ? 'メモリが足りません' : `状態 ${analysis.status}` });
+        this.failure({ message: analysis.status === AnalysisStatus.outOfMemory ? words().outOfMemory : words().status(analysis.status) });
       }
     }
     markAnswered();
@@ -96,8 +124,31 @@ const client = new CoreClient({
     clearAnswer();
     const box = byId('problem');
     box.className = 'problem invalid';
-    box.textContent = `計算できませんでした: ${message}`;
+    box.textContent = words().failed(message);
     box.hidden = false;
+  },
+};
+
+const client = new CoreClient({
+  ...handlers,
+  answer(message) {
+    latest.answer = message;
+    latest.failure = null;
+    handlers.answer(message);
+    // The run as answered takes its place among the recent ones; an
+    // answer to a record since changed waits for its own.
+    if (asked.state === state) {
+      const { analysis } = message;
+      runs.answered(state, analysis.status === AnalysisStatus.ready ? analysis.candidateCount : null);
+    }
+  },
+  report(report) {
+    latest.report = report;
+    handlers.report(report);
+  },
+  failure(message) {
+    latest.failure = message;
+    handlers.failure(message);
   },
 });
 
@@ -109,10 +160,6 @@ function clearAnswer() {
   clearForecast();
 }
 
-// A slip box's fix writes the sequence's formations into the battles it
-// names, in the record it was drawn for. Should the record have changed at
-// or before those battles since (an undo, an edit), the fix no longer
-// means what it says, and the next answer brings a box of its own.
 // What the list shows, as the core decided it for the report.
 function listing(analysis) {
   return {
@@ -124,6 +171,10 @@ function listing(analysis) {
   };
 }
 
+// A slip box's fix writes the sequence's formations into the battles it
+// names, in the record it was drawn for. Should the record have changed at
+// or before those battles since (an undo, an edit), the fix no longer
+// means what it says, and the next answer brings a box of its own.
 function fixSlip(answered, group) {
   const last = Math.max(...group.battles);
   if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {
@@ -183,17 +234,19 @@ function addressSoon(delay) {
 
 // Said once, and left on screen: every later write would fail the same way.
 function cannotKeep() {
+  keeping = false;
   const note = byId('storage-note');
   if (note.hidden) {
-    note.textContent = 'この端末には記録を保存できません。';
+    note.textContent = words().cannotKeep;
     note.hidden = false;
   }
 }
 
 function save() {
   const over = normalHash(location.hash);
-  const kept = [tabStorage, deviceStorage].map((storage) => storeState(storage, state, over));
-  if (kept.includes(false)) {
+  const kept = [tabStorage, deviceStorage].map((storage) => storeState(storage, state, over, runs.id));
+  keeping = !kept.includes(false);
+  if (!keeping) {
     cannotKeep();
     // The address is all that keeps the record now: it cannot wait.
     updateAddress();
@@ -228,6 +281,8 @@ function change(patch) {
   state = { ...state, ...patch };
   if ('pattern' in patch) {
     state.pattern = cleanPattern(state.pattern);
+    withdrawRestore();
+    forgetLink();
   }
   const field = byId('pattern');
   if (field.value !== state.pattern) {
@@ -244,40 +299,148 @@ function undo() {
   change({ pattern: withoutLastBattle(state.pattern) });
 }
 
+// A key that cannot act on the record as it stands ("]" with no letter in
+// the group, "." inside one) changes nothing at all.
 function key(k) {
   const edit = { '[': openGroup, ']': closeGroup }[k] ?? ((text) => addFormation(text, k));
-  change({ pattern: edit(state.pattern) });
+  const pattern = edit(state.pattern);
+  if (pattern !== state.pattern) {
+    change({ pattern });
+  }
 }
 
-function clear() {
-  const dialog = byId('clear-dialog');
-  dialog.showModal();
+// The count the core gave for the record on screen, if it has answered it.
+function countNow() {
+  const analysis = asked?.state === state ? asked.analysis : null;
+  return analysis?.status === AnalysisStatus.ready ? analysis.candidateCount : null;
 }
 
-function bindClearDialog() {
-  const dialog = byId('clear-dialog');
-  byId('clear-cancel').addEventListener('click', () => dialog.close());
-  byId('clear-confirm').addEventListener('click', () => {
-    dialog.close();
-    change({ pattern: '' });
-  });
+// Another run takes the screen: the one on screen is kept among the recent
+// runs first. Where it cannot be, a clear still goes ahead (the player said
+// so, and can undo it), a link opened still opens (the address has left
+// the record already), but another kept run is not opened.
+function switchRun(id, patch, { mustKeep = false } = {}) {
+  if (!runs.leave(state, countNow()) && mustKeep) {
+    return false;
+  }
+  runs.id = id;
+  change(patch);
+  showOptions(state);
+  return true;
+}
+
+let cleared = null; // the run a clear put aside, until the record changes again
+
+function clearRecord() {
+  const before = { id: runs.id, pattern: state.pattern };
+  switchRun(newRunId(), { pattern: '' });
+  cleared = before;
+}
+
+function restoreRecord() {
+  if (cleared) {
+    const { id, pattern } = cleared;
+    cleared = null;
+    runs.id = id;
+    change({ pattern });
+  }
+}
+
+function reopen(run) {
+  const opened = stateFromHash(run.hash);
+  if (opened && run.id !== runs.id) {
+    if (switchRun(run.id, opened, { mustKeep: true })) {
+      drawRuns();
+      // Its button is gone with the redrawn list; the focus stays at the list.
+      byId('runs').querySelector('summary').focus();
+    } else {
+      showRunProblem(words().runKeepFailed);
+    }
+  }
+}
+
+function drawRuns() {
+  showRuns({ runs: runs.runs(), current: runs.id, canKeep: runs.canKeep, open: reopen });
+}
+
+// The link to the record on screen, as the address will hold it.
+function link() {
+  return `${location.origin}${location.pathname}${hashFromState(state)}`;
+}
+
+// Every text again in the language chosen, the core's answers included.
+function chooseLanguageNow(code) {
+  setLanguage(code);
+  keepLanguage(deviceStorage, code);
+  showWords();
+  nameFormations();
+  showKeypadState(state.pattern);
+  if (!byId('storage-note').hidden) {
+    byId('storage-note').textContent = words().cannotKeep;
+  }
+  forgetLink();
+  const seq = asked?.seq;
+  if (latest.failure) {
+    handlers.failure(latest.failure);
+  } else if (latest.answer?.seq === seq) {
+    handlers.answer(latest.answer);
+  }
+  if (latest.report?.seq === seq) {
+    handlers.report(latest.report);
+  }
+  if (runsShown()) {
+    drawRuns();
+  }
+}
+
+// Records a link or another tab put aside: each kept among the recent
+// runs, since the record on screen is another.
+function keepDisplaced() {
+  const shown = hashFromState(state);
+  const kept = loadRuns(deviceStorage);
+  const done = new Set();
+  // The device's first: of one run, it holds the latest record.
+  for (const place of [stored.device, stored.tab]) {
+    if (place && place.state.pattern !== '' && hashFromState(place.state) !== shown) {
+      let id = place.run ?? runOf(kept, place.state) ?? newRunId();
+      if (id === runs.id) {
+        // The run on screen went back to an earlier record of its own (an
+        // older link to it): the later record is kept as a run apart.
+        id = newRunId();
+      }
+      if (!done.has(id)) {
+        done.add(id);
+        const before = kept.find((run) => run.id === id && run.hash === hashFromState(place.state));
+        runs.keep(place.state, null, id, before?.at ?? Date.now());
+      }
+    }
+  }
 }
 
 function start() {
+  showWords();
+  nameFormations();
   byId('pattern').value = state.pattern;
   showRecordEnd();
   showOptions(state);
   showKeypadState(state.pattern);
   byId('pattern').addEventListener('input', (event) => change({ pattern: event.target.value }));
-  bindKeypad({ key, undo, clear });
-  bindClearDialog();
+  bindKeypad({ key, undo });
+  bindClear({ clear: clearRecord, restore: restoreRecord, kept: () => keeping && runs.canKeep });
   bindOptions(change);
+  bindLanguage(chooseLanguageNow);
+  bindShare(link);
+  bindRuns(drawRuns);
+  bindSlip();
   bindGlance();
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
   // The record as the page starts from it, kept for the next reload.
   save();
+  if (runs.canKeep) {
+    keepDisplaced();
+  }
   // The list on screen is extended only while it answers the newest
   // question; a new answer redraws it from the start.
   byId('candidates-more').addEventListener('click', () => {
@@ -292,8 +455,7 @@ function start() {
     }
     const linked = stateFromHash(location.hash);
     if (linked && hashFromState(linked) !== hashFromState(state)) {
-      change(linked);
-      showOptions(state);
+      switchRun(runOf(runs.runs(), linked) ?? newRunId(), linked);
     }
   });
   // Where site data is blocked, no service worker can be kept either, and

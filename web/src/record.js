@@ -19,8 +19,13 @@ export function openGroup(text) {
   return isGroupOpen(text) ? text : `${text}[`;
 }
 
+// A group with no letter fits no battle at all: it cannot be closed empty.
+export function canCloseGroup(text) {
+  return isGroupOpen(text) && !text.endsWith('[');
+}
+
 export function closeGroup(text) {
-  return isGroupOpen(text) ? `${text}]` : text;
+  return canCloseGroup(text) ? `${text}]` : text;
 }
 
 // The text of the last battle: a closed group whole, otherwise the last

@@ -99,29 +99,41 @@ export function normalHash(hash) {
   return state ? hashFromState(state) : '';
 }
 
+// A run's name as runs.js makes it.
+const kRunId = /^[0-9a-z]{1,32}$/;
+
 // storage: the browser's storage, or null where the browser refuses it.
-// Returns { state, over } with the address the record was typed over, or
-// null when nothing usable is stored.
+// Returns { state, over, run } with the address the record was typed over
+// and the run it belongs to (null if not named), or null when nothing
+// usable is stored.
 export function loadStoredState(storage) {
   try {
     const stored = JSON.parse(storage?.getItem(kStorageKey) ?? 'null');
     if (!stored || typeof stored !== 'object') {
       return null;
     }
-    return { state: stateFrom((key) => stored[key]), over: typeof stored.over === 'string' ? stored.over : '' };
+    return {
+      state: stateFrom((key) => stored[key]),
+      over: typeof stored.over === 'string' ? stored.over : '',
+      run: typeof stored.r === 'string' && kRunId.test(stored.r) ? stored.r : null,
+    };
   } catch {
     return null;
   }
 }
 
-// Keeps the record with the address it was typed over. Returns false when
-// the browser would not keep it (site data blocked, storage full); the
-// record kept before then goes too, so that no reload can bring back an
-// older record than the one on screen.
-export function storeState(storage, state, over) {
+// Keeps the record with the address it was typed over and its run's name.
+// Returns false when the browser would not keep it (site data blocked,
+// storage full); the record kept before then goes too, so that no reload
+// can bring back an older record than the one on screen.
+export function storeState(storage, state, over, run = null) {
   const { pattern: p, listLimit: m, forecastBattles: b, pairMinimum: a } = state;
+  const kept = a === null ? { p, m, b, over } : { p, m, b, a, over };
+  if (run !== null) {
+    kept.r = run;
+  }
   try {
-    storage.setItem(kStorageKey, JSON.stringify(a === null ? { p, m, b, over } : { p, m, b, a, over }));
+    storage.setItem(kStorageKey, JSON.stringify(kept));
     return true;
   } catch {
     try {
@@ -144,4 +156,17 @@ export function initialState({ hash, reloaded, tab, device }) {
     return reloaded && tab && tab.over !== '' && tab.over === hashFromState(linked) ? tab.state : linked;
   }
   return tab?.state ?? device?.state ?? emptyState();
+}
+
+// The run a page starts in: the one its record was stored with, found in
+// the tab first, then on the device, then among the kept runs; else a new
+// one (newRun()). stored: what loadStoredState gave for each place.
+export function initialRun(state, stored, keptRunOf, newRun) {
+  const hash = hashFromState(state);
+  for (const place of stored) {
+    if (place?.run && hashFromState(place.state) === hash) {
+      return place.run;
+    }
+  }
+  return keptRunOf(state) ?? newRun();
 }

@@ -4,6 +4,8 @@
 
 import { byId, el } from './dom.js';
 import { slotLetters } from './format.js';
+import { textNodes } from './view-words.js';
+import { words } from './words.js';
 
 const kEchoSlots = 40;
 
@@ -17,13 +19,13 @@ function echoParts(letters, marked) {
     const number = from + i + 1;
     text += i > 0 ? ', ' : '';
     if (marked.includes(number)) {
-      parts.push(text, el('mark', { title: `${number}戦目` }, battle));
+      parts.push(text, el('mark', { title: words().echoBattle(number) }, battle));
       text = '';
     } else {
       text += battle;
     }
   });
-  parts.push(`${text}${from > 0 ? `（全${letters.length}戦）` : ''}`);
+  parts.push(text, ...(from > 0 ? textNodes(words().echoTotal(letters.length)) : []));
   return parts;
 }
 
@@ -35,7 +37,7 @@ export function showEcho(slots, openGroup = '', marked = []) {
     ...echoParts(letters, marked),
     openGroup === ''
       ? ''
-      : el('span', { class: 'entering' }, `${letters.length === 0 ? '' : ', '}${openGroup}… 入力中（] で閉じます）`),
+      : el('span', { class: 'entering' }, `${letters.length === 0 ? '' : ', '}${openGroup}… ${words().entering}`),
   );
 }
 
@@ -64,9 +66,7 @@ export function showInvalid(diagnostic, errorIndex) {
     el(
       'p',
       {},
-      offending === ''
-        ? '[ で始めたグループが ] で閉じられていません。'
-        : `${errorIndex + 1}文字目の「${offending}」は使えません。使えるのは A〜D、「.」、[ と ] です。`,
+      offending === '' ? words().unclosedGroup : words().badCharacter(errorIndex + 1, offending),
     ),
   );
   box.hidden = false;
@@ -78,6 +78,6 @@ export function showInvalid(diagnostic, errorIndex) {
 export function showHelpAsked() {
   const box = byId('problem');
   box.className = 'problem';
-  box.replaceChildren(el('p', {}, '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。'));
+  box.replaceChildren(el('p', {}, words().helpAsked));
   box.hidden = false;
 }

@@ -11,22 +11,37 @@ import {
   distanceText,
   formationLetter,
   nextLetters,
-  splitOf,
+  splitShares,
   standingText,
   wipeText,
 } from './glance-text.js';
+import { textNodes } from './view-words.js';
+import { words } from './words.js';
 
 const kFormationClass = ['f-a', 'f-b', 'f-c', 'f-d'];
 
 let shown = null; // the glance on screen, redrawn when the row's width changes
 let rowWidth = 0;
 
+// A battle the candidates split on shows what divides it and in what
+// shares: the likeliest formation and its share («C 5/6») over the others
+// («B»).
+function splitCell(counts) {
+  const { letter, share, others } = splitShares(counts);
+  return el(
+    'span',
+    { class: 'letter split', 'aria-hidden': 'true' },
+    // A smaller "%": the figures keep their size in a narrow cell.
+    el('span', { class: 'part first' }, el('b', {}, letter), share.endsWith('%') ? [share.slice(0, -1), el('small', {}, '%')] : share),
+    el('span', { class: 'part' }, others),
+  );
+}
+
 function cell(index, entry) {
-  const split = splitOf(entry.counts).map(({ letter }) => letter);
   const visible =
     entry.letter >= 0
       ? el('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
-      : el('span', { class: split.length > 3 ? 'letter split all' : 'letter split', 'aria-hidden': 'true' }, split.join(''));
+      : splitCell(entry.counts);
   return el(
     'li',
     { class: 'cell' },
@@ -41,9 +56,7 @@ function drawNext() {
   const next = shown?.next ?? [];
   const count = cellsShown(next.length, rowWidth);
   row.dataset.letters = nextLetters(next, count);
-  byId('next-label').textContent = row.dataset.letters.includes('?')
-    ? 'この先の戦闘（2文字以上は候補によって分かれる敵）'
-    : 'この先の戦闘';
+  byId('next-label').textContent = row.dataset.letters.includes('?') ? words().nextBattlesSplit : words().nextBattles;
   row.replaceChildren(...next.slice(0, count).map((entry, i) => cell(i, entry)));
 }
 
@@ -52,9 +65,9 @@ function stretchItem({ pairs, ahead, afterWipe }, count) {
   return el(
     'li',
     {},
-    el('span', { class: 'pairs' }, `2体組${pairs}回`),
+    el('span', { class: 'pairs' }, words().pairs(pairs)),
     el('span', { class: 'ahead' }, distanceText(ahead)),
-    wipe ? el('span', { class: 'wipe' }, wipe) : null,
+    wipe ? el('span', { class: 'wipe' }, textNodes(wipe)) : null,
   );
 }
 
@@ -63,9 +76,8 @@ function showPosition(sole) {
   line.hidden = !sole;
   if (sole) {
     line.replaceChildren(
-      '現在乱数位置: ',
-      el('strong', {}, hexPosition(sole.current)),
-      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(sole.initial)}`),
+      el('span', { class: 'keep' }, words().currentPosition, el('strong', {}, hexPosition(sole.current))),
+      el('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
     );
   }
 }

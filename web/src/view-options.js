@@ -4,6 +4,7 @@
 
 import { byId } from './dom.js';
 import { numberProblem } from './program-number.js';
+import { words } from './words.js';
 
 const fields = {
   listLimit: { input: 'opt-m', note: 'opt-m-note', option: '-m' },
@@ -35,8 +36,9 @@ export function showEffectiveOptions(state, effective) {
     const problem = byId(input).validity.badInput ? 'whole' : numberProblem(typed, effective[name]);
     const element = byId(note);
     element.hidden = problem === null;
-    const fallback = `${option} ${effective[name]}（既定値）として扱います。`;
-    element.textContent = problem === 'whole' ? `整数を入力してください。${fallback}` : `範囲の外なので、${fallback}`;
+    const w = words();
+    const fallback = w.fallback(option, effective[name]);
+    element.textContent = problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback);
   }
 }
 

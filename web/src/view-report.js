@@ -5,6 +5,7 @@
 import { byId } from './dom.js';
 import { groupedNumber } from './format.js';
 import { kShownLines } from './report-text.js';
+import { words } from './words.js';
 
 let latest = null;
 
@@ -15,7 +16,7 @@ export function showReport(report, command) {
   byId('report').setAttribute('aria-busy', 'false');
   const note = byId('report-note');
   note.hidden = !report.truncated;
-  note.textContent = `全${groupedNumber(report.lineCount)}行のうち、最初の${groupedNumber(kShownLines)}行を表示しています。全文は保存してご覧ください。`;
+  note.textContent = words().reportCut(groupedNumber(report.lineCount), groupedNumber(kShownLines));
   for (const id of ['report-copy', 'report-sjis', 'report-utf8']) {
     byId(id).disabled = false;
   }
@@ -49,12 +50,12 @@ export function bindReport(wholeText) {
     }
     try {
       await navigator.clipboard.writeText(text);
-      button.textContent = 'コピーしました';
+      button.textContent = words().reportCopied;
     } catch {
-      button.textContent = 'コピーできませんでした';
+      button.textContent = words().reportCopyFailed;
     }
     setTimeout(() => {
-      button.textContent = 'コピー';
+      button.textContent = words().reportCopy;
     }, 2000);
   });
   byId('report-sjis').addEventListener('click', () => {

@@ -465,6 +465,17 @@ void recordBlock(const Layout& layout, const Answer* answer, std::string_view re
         number -= mark ? 0 : 1;
         end = begin;
     }
+    // What is left out takes the gap's ".." ahead of the latest: its room
+    // comes from the oldest shown, never from the edge, where it would cut
+    // off the battle just entered. A group still open stays.
+    const std::size_t openGroup = isGroupOpen(record) ? 1 : 0;
+    while (end > 0 && used + 2 > room && tail.size() > openGroup) {
+        const Token& oldest = tail.back();
+        used -= static_cast<std::int32_t>(oldest.text.size()) + 1;
+        number += oldest.battle > 0 ? 1 : 0;
+        end = static_cast<std::size_t>(oldest.text.data() - record.data()) + oldest.text.size();
+        tail.pop_back();
+    }
     std::reverse(tail.begin(), tail.end());
     std::vector<Token> tokens;
     const std::int32_t firstShown = number + 1;

@@ -204,8 +204,14 @@ std::vector<Line> wrapped(const Line& line, std::int32_t columns, std::int32_t i
 }
 
 std::string serializeFrame(const Frame& frame) {
+    // Room for what the rows hold, not for the terminal's size: a terminal
+    // may report 65535 x 65535, and a frame of it is mostly empty rows.
+    std::size_t bytes = 32;
+    for (const Line& row : frame.rows) {
+        bytes += 16 + row.size() * 4;
+    }
     std::string out;
-    out.reserve(static_cast<std::size_t>(frame.height) * static_cast<std::size_t>(frame.width + 16) + 32);
+    out.reserve(bytes);
     out += "\x1b[?2026h";
     for (std::size_t r = 0; r < frame.rows.size(); ++r) {
         out += "\x1b[";

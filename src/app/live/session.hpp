@@ -66,7 +66,7 @@ public:
     Outcome press(const Key& key);
 
     // Keeps the record in the store, if there is one. The caller does this
-    // after every change, once the new frame is out.
+    // after every change, before the frame that shows it goes out.
     void save();
 
     // The corrections the answer now on screen offers, for the record it

@@ -283,15 +283,26 @@ describe('accessibility', () => {
     assert.equal((await line.textContent()).replace(/\s+/g, ' ').trim(), `候補数 ${nativeForecast('CBCD').count}件`);
   });
 
-  test('no serious or critical violation on any view, in either theme', async () => {
-    for (const scheme of ['light', 'dark']) {
-      await page.emulateMedia({ colorScheme: scheme });
-      for (const hash of [hashOf('CBCDADB') + '&a=3', hashOf(slippedRecordText())]) {
-        await open(hash);
-        for (const tab of ['tab-candidates', 'tab-forecast', 'tab-report']) {
-          await page.locator(`#${tab}`).click();
+  test('no serious or critical violation on any view, in either theme, in either language', async () => {
+    for (const language of ['ja', 'en']) {
+      for (const scheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme: scheme });
+        for (const hash of [hashOf('CBCDADB') + '&a=3', hashOf(slippedRecordText())]) {
+          await open(hash);
+          await page.locator('[data-testid="language"]').selectOption(language, { force: true });
+          assert.equal(await page.locator('html').getAttribute('lang'), language);
+          // The settings and the runs open, the undo of a clear on screen.
+          await page.locator('.options summary').click();
+          await page.locator('#runs summary').click();
+          for (const tab of ['tab-candidates', 'tab-forecast', 'tab-report']) {
+            await page.locator(`#${tab}`).click();
+            await settled(page);
+            assert.deepEqual(await seriousViolations(), [], `${language} ${scheme} ${hash} ${tab}`);
+          }
+          await page.locator('#clear').click();
+          await page.locator('#clear-confirm').click();
           await settled(page);
-          assert.deepEqual(await seriousViolations(), [], `${scheme} ${hash} ${tab}`);
+          assert.deepEqual(await seriousViolations(), [], `${language} ${scheme} ${hash} cleared`);
         }
       }
     }

@@ -6,12 +6,15 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, test } from 'node:test';
-import { CoreError, coreFrom, loadCore } from '../../src/core.js';
+import { CoreError, coreFrom, loadCore, textBeforeNul } from '../../src/core.js';
 import { hexPosition as hex, stretchLetters } from '../../src/format.js';
+import { enteredText } from '../../src/glance-text.js';
+import { battleSpans } from '../../src/record.js';
 import { encodeShiftJis } from '../../src/sjis.js';
 import { checkOf, nearFits, planOf, scanRecord } from '../literal.mjs';
 import { decodeReport, runNative } from '../native.mjs';
 import { kBuildPage, kModule, needBuilt } from '../paths.mjs';
+import { randomSource } from '../random.mjs';
 
 let moduleBytes;
 let compiled;
@@ -651,4 +654,63 @@ test('the heaviest question: every candidate listed with every forecast, 65536 r
   const tally = core.tally();
   assert.equal(tally.rows, 65536);
   assert.deepEqual([...tally.normal.subarray(65535 * 4)], [20480, 20480, 20480, 4096]);
+});
+// A record as a player might leave it: letters of either case, ".", groups
+// (empty, repeated letters, all four), and now and then a stray bracket or
+// character that makes it malformed.
+function randomRecord(random) {
+  const pieces = ['A', 'b', 'C', 'd', '.', '[BC]', '[]', '[ABCD]', '[cB]', '[AA]', '[d]', '[', ']', 'x', '[A.]', '[[B]'];
+  const weights = [6, 6, 6, 6, 3, 2, 1, 1, 1, 1, 1, 0.2, 0.2, 0.1, 0.1, 0.1];
+  const total = weights.reduce((a, b) => a + b);
+  let text = '';
+  for (let n = random.below(30); n > 0; n -= 1) {
+    let r = random.next() * total;
+    let i = 0;
+    while (r >= weights[i]) {
+      r -= weights[i];
+      i += 1;
+    }
+    text += pieces[i];
+  }
+  return text;
+}
+
+// Which formations a battle admits, however it is written: "." for any.
+function admitted(battle) {
+  return battle === '.' ? '.' : [...new Set(battle.toUpperCase().replace(/[[\]]/g, ''))].sort().join('');
+}
+
+test('the page numbers battles as the core does, and writes each back as the record holds it', () => {
+  const random = randomSource(22);
+  let ready = 0;
+  for (let n = 0; n < 2000; n += 1) {
+    const text = randomRecord(random);
+    const answer = core.answer([], text);
+    if (answer.status !== 'ready') {
+      continue;
+    }
+    ready += 1;
+    const spans = battleSpans(text);
+    assert.equal(spans.length, answer.record.battles, text);
+    const slots = core.recordSlots();
+    assert.deepEqual(
+      Array.from(slots, (slot) => admitted(enteredText(slot))),
+      spans.map(([start, end]) => admitted(text.slice(start, end))),
+      text,
+    );
+  }
+  assert.ok(ready > 1000, `${ready} of the records were well formed`);
+});
+
+test('a text of the module ends at its NUL, or at the end of its bytes', () => {
+  const bytes = (text) => new TextEncoder().encode(text);
+  const cases = [
+    ['ready,invalid\u0000junk', 'ready,invalid'],
+    ['ready,invalid', 'ready,invalid'],
+    ['\u0000', ''],
+    ['', ''],
+  ];
+  for (const [raw, text] of cases) {
+    assert.equal(textBeforeNul(bytes(raw)), text, JSON.stringify(raw));
+  }
 });

@@ -9,11 +9,24 @@ import {
   distanceText,
   fixLabel,
   nextLetters,
+  shareText,
   slipIntro,
   slipLine,
+  splitShares,
   standingText,
   wipeText,
 } from '../../src/glance-text.js';
+import { plainText, setLanguage } from '../../src/words.js';
+
+// Words in English for the length of fn.
+function inEnglish(fn) {
+  setLanguage('en');
+  try {
+    fn();
+  } finally {
+    setLanguage('ja');
+  }
+}
 
 // An upcoming battle as the core describes it.
 const battle = (letter, counts) => ({ letter, counts });
@@ -52,8 +65,8 @@ test('distances read as a player says them', () => {
     assert.equal(distanceText(distance), text);
   }
   assert.equal(wipeText(null, 4), null);
-  assert.equal(wipeText({ min: 5, max: 5, candidates: 4 }, 4), '全滅ならあと5戦');
-  assert.equal(wipeText({ min: 0, max: 8, candidates: 1 }, 4), '全滅なら次〜あと8戦（1件）');
+  assert.equal(plainText(wipeText({ min: 5, max: 5, candidates: 4 }, 4)), '全滅ならあと5戦');
+  assert.equal(plainText(wipeText({ min: 0, max: 8, candidates: 1 }, 4)), '全滅なら次〜あと8戦（1件）');
 });
 
 test('the line beside the count', () => {
@@ -73,22 +86,77 @@ test('the line beside the count', () => {
 
 test('a near fit says which battle, what was entered, what the sequence brought, and where that leads', () => {
   // Slots as the core gives them: bit 0 for A up to bit 3 for D.
-  const slots = [0b0100, 0b0010, 0b0110, 0b1111, 0b0001, 0b0000, 0b0001];
+  const slots = [0b0100, 0b0010, 0b0110, 0b1111, 0b0001, 0b0000, 0b0001, -1];
   const cases = [
     [{ battles: [7], brought: [1], count: 1, initial: 0x0b8d, current: 0x0b99 }, '7戦目がAではなくBなら 1件: 現在乱数位置 0B99h', '7戦目をBに直す'],
     [{ battles: [3], brought: [0], count: 5, initial: 0, current: 0x10007 }, '3戦目が[BC]ではなくAなら 5件（例: 現在乱数位置 0007h）', '3戦目をAに直す'],
     [{ battles: [2, 6], brought: [3, 2], count: 2, initial: 1, current: 8 }, '2戦目がBではなくD、6戦目が[]ではなくCなら 2件（例: 現在乱数位置 0008h）', '2・6戦目をD・Cに直す'],
+    [{ battles: [4, 8], brought: [0, 2], count: 1, initial: 2, current: 10 }, '4戦目が[ABCD]ではなくA、8戦目が.ではなくCなら 1件: 現在乱数位置 000Ah', '4・8戦目をA・Cに直す'],
   ];
   for (const [group, line, fix] of cases) {
-    assert.equal(slipLine(group, slots), line);
+    assert.equal(plainText(slipLine(group, slots)), line);
     assert.equal(fixLabel(group), fix);
   }
 });
 
-test('the slip box never offers an empty count as advice', () => {
-  for (const slip of [{ mismatches: 1 }, { mismatches: 2 }, { mismatches: 0 }, undefined]) {
-    assert.doesNotMatch(slipIntro(slip), /0件/);
+test('the slip box opens with what its level of near fit means', () => {
+  // slip, how many entries it says went wrong (0: none explains it)
+  const cases = [
+    [{ mismatches: 1 }, 1],
+    [{ mismatches: 2 }, 2],
+    [{ mismatches: 0 }, 0],
+    [null, 0],
+    [undefined, 0],
+  ];
+  const said = (text) => (/2戦の入力違いなら/.test(text) ? 2 : /1戦の入力違いなら/.test(text) ? 1 : 0);
+  for (const [slip, wrong] of cases) {
+    assert.equal(said(slipIntro(slip)), wrong, JSON.stringify(slip));
   }
-  assert.match(slipIntro({ mismatches: 2 }), /2戦の入力違い/);
-  assert.notEqual(slipIntro({ mismatches: 1 }), slipIntro({ mismatches: 0 }));
+  assert.equal(new Set(cases.map(([slip]) => slipIntro(slip))).size, 3);
+});
+
+test('a split shows the likeliest formation with its share, and the others it splits into', () => {
+  const cases = [
+    // counts A to D, shown
+    [[0, 1, 5, 0], { letter: 'C', share: '5/6', others: 'B' }],
+    [[3, 4, 0, 0], { letter: 'B', share: '4/7', others: 'A' }],
+    [[2, 2, 2, 3], { letter: 'D', share: '3/9', others: 'ABC' }],
+    [[1200, 0, 3479, 0], { letter: 'C', share: '74%', others: 'A' }],
+    [[1, 9, 0, 0], { letter: 'B', share: '90%', others: 'A' }],
+    [[1, 0, 0, 998], { letter: 'D', share: '99%', others: 'A' }], // never all of them
+    [[0, 25, 25, 0], { letter: 'B', share: '50%', others: 'C' }],
+  ];
+  for (const [counts, shown] of cases) {
+    assert.deepEqual(splitShares(counts), shown, counts.join(','));
+  }
+  assert.deepEqual([shareText(1, 1000), shareText(0, 5), shareText(9, 9)], ['<1%', '0/5', '9/9']);
+});
+
+test('the glance and the slip box in English', () => {
+  inEnglish(() => {
+    const cases = [
+      [distanceText({ min: 0, max: 0 }), 'next battle'],
+      [distanceText({ min: 1, max: 1 }), 'in 1 battle'],
+      [distanceText({ min: 3, max: 40 }), 'in 3–40 battles'],
+      [distanceText({ min: 0, max: 9 }), 'next to 9 battles'],
+      [plainText(wipeText({ min: 0, max: 8, candidates: 1 }, 4)), 'wipe-out: next to 8 battles (1 candidate)'],
+      [plainText(wipeText({ min: 5, max: 5, candidates: 4 }, 4)), 'wipe-out: in 5 battles'],
+      [cellLabel(1, battle(-1, [3, 4, 0, 0])), 'battle 2 ahead: B for 4 candidates, A for 3 candidates'],
+      [
+        plainText(slipLine({ battles: [3], brought: [0], count: 5, initial: 0, current: 7 }, [1, 2, 6])),
+        'If battle 3 was A, not [BC]: 5 candidates (one: position now 0007h)',
+      ],
+      [
+        plainText(slipLine({ battles: [1, 2], brought: [3, 2], count: 1, initial: 0, current: 0xb99 }, [-1, 2])),
+        'If battle 1 was D, not . and battle 2 was C, not B: 1 candidate, position now 0B99h',
+      ],
+      [fixLabel({ battles: [2, 6], brought: [3, 2] }), 'Make battles 2 and 6 D and C'],
+      [standingText({ count: 0, agree: false, next: [] }), 'No position fits the record'],
+    ];
+    for (const [text, expected] of cases) {
+      assert.equal(text, expected);
+    }
+  });
+  // And back: the words follow the language shown at the time of the call.
+  assert.equal(distanceText({ min: 12, max: 12 }), 'あと12戦');
 });

@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import {
   addFormation,
   battleSpans,
+  canCloseGroup,
   closeGroup,
   isGroupOpen,
   lastBattle,
@@ -21,9 +22,13 @@ test('a session of taps builds the pattern the program reads', () => {
   assert.equal(text, 'AAB[BC].D');
 });
 
-test('groups open once, close once, and hold no "."', () => {
+test('groups open once, close once with a letter in them, and hold no "."', () => {
   assert.equal(openGroup('A['), 'A[');
   assert.equal(closeGroup('AB'), 'AB');
+  assert.equal(closeGroup('A['), 'A[');
+  assert.equal(closeGroup('A[]['), 'A[][');
+  assert.equal(closeGroup('A[C'), 'A[C]');
+  assert.deepEqual(['AB', 'A[', 'A[C', '[A]['].map(canCloseGroup), [false, false, true, false]);
   assert.equal(addFormation('A[B', '.'), 'A[B');
   assert.equal(addFormation('A[B]', '.'), 'A[B].');
   assert.equal(isGroupOpen('[A][B'), true);

@@ -32,8 +32,10 @@ test('the stored state survives, and a broken store is ignored', () => {
   const storage = { getItem: (key) => store.get(key) ?? null, setItem: (key, value) => store.set(key, value) };
   assert.equal(loadStoredState(storage), null);
   const state = { ...emptyState(), pattern: 'AB[CD', pairMinimum: '0' };
-  assert.equal(storeState(storage, state, '#p=AB'), true);
-  assert.deepEqual(loadStoredState(storage), { state, over: '#p=AB' });
+  assert.equal(storeState(storage, state, '#p=AB', 'k2x9'), true);
+  assert.deepEqual(loadStoredState(storage), { state, over: '#p=AB', run: 'k2x9' });
+  assert.equal(storeState(storage, state, ''), true);
+  assert.equal(loadStoredState(storage).run, null);
   store.set('skirmcast.state', '{not json');
   assert.equal(loadStoredState(storage), null);
   assert.equal(loadStoredState(null), null);
