@@ -2,20 +2,11 @@
 // every change; its answers fill the views as they come.
 
 import { CoreClient } from './client.js';
-import { AnalysisStatus } from './core.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
-import { commandLine, programRequest } from './query.js';
+import { commandLine, optionArgs } from './query.js';
 import { formationLetter } from './glance-text.js';
-import {
-  addFormation,
-  closeGroup,
-  openGroup,
-  throughBattle,
-  withBattle,
-  withoutLastBattle,
-  withoutOpenGroup,
-} from './record.js';
+import { keyEdit, throughBattle, withBattle, withoutLastBattle } from './record.js';
 import { RunKeeper } from './run-keeper.js';
 import { loadRuns, newRunId, runOf } from './runs.js';
 import {
@@ -64,7 +55,8 @@ let state = initialState({
   reloaded: performance.getEntriesByType('navigation')[0]?.type === 'reload',
   ...stored,
 });
-let asked = null; // the question the views are answering: { state, request, analysis }
+let asked = null; // the question the views are answering: { state, question, answer, seq }
+let recordLimit = Infinity; // the longest record the core reads, once it has said
 let keeping = true; // whether the browser kept the last change
 const runs = new RunKeeper(
   deviceStorage,
@@ -80,45 +72,54 @@ const handlers = {
   hello({ version, limits }) {
     byId('version').textContent = `skirmcast ${version}`;
     setOptionLimits(limits);
-    ask();
+    // A record longer than the core reads would show battles it never saw.
+    recordLimit = limits.maxRecordLength;
+    const pattern = cleanPattern(state.pattern, recordLimit);
+    if (pattern !== state.pattern) {
+      change({ pattern });
+    } else {
+      ask();
+    }
   },
-  answer({ analysis, slots, diagnostic, listed, tally, glance, slip }) {
-    asked.analysis = analysis;
-    const pattern = asked.state.pattern;
+  // The core's answer laid out: it decides everything about the record,
+  // the sequence and the options; the views only say it.
+  answer({ answer, diagnostic, slots, partStarts, listed, tally, slipBattles }) {
+    asked.answer = answer;
+    const record = asked.state.pattern;
+    const opened = answer.record.groupOpen ? record.slice(answer.record.answeredBytes) : '';
     // The likeliest slip's battles are marked in the record as understood.
-    const slipped = analysis.status === AnalysisStatus.ready && analysis.candidateCount === 0 ? slip?.groups[0]?.battles : null;
-    showEcho(slots, pattern.slice(asked.answered.length), slipped ?? []);
-    showEffectiveOptions(asked.state, analysis.options);
+    const slipped = answer.showSlips ? (answer.slip.groups[0]?.battles ?? []).map(({ battle }) => battle) : [];
+    showEcho(slots, partStarts, opened, slipped);
+    showEffectiveOptions(answer.options);
     clearProblem();
     clearSlip();
-    if (analysis.status === AnalysisStatus.ready) {
-      showGlance(glance, analysis.slotCount);
-      if (analysis.candidateCount === 0) {
-        showSlip(slip, slots, (group) => fixSlip(pattern, group));
+    if (answer.status === 'ready') {
+      showGlance(answer, slots);
+      if (answer.showSlips) {
+        showSlip(answer.slip, slipBattles, (group) => fixSlip(record, group));
       }
-      showCandidates(listed, listing(analysis));
-      showForecast(tally, analysis.candidateCount);
+      showCandidates(listed, listing(answer));
+      showForecast(tally, answer.count, answer.statistics.table);
     } else {
       clearAnswer();
-      if (analysis.status === AnalysisStatus.invalid) {
-        showInvalid(diagnostic, analysis.errorIndex);
-      } else if (analysis.status === AnalysisStatus.help) {
+      if (answer.status === 'invalid') {
+        showInvalid(diagnostic, record, answer.errorIndex);
+      } else if (answer.status === 'help') {
         showHelpAsked();
       } else {
-        this.failure({ message: analysis.status === AnalysisStatus.outOfMemory ? words().outOfMemory : words().status(analysis.status) });
+        this.failure({ message: answer.status === 'outOfMemory' ? words().outOfMemory : words().status(answer.status) });
       }
     }
     markAnswered();
   },
   more({ seq, first, listed }) {
     // Only the page it asked for, of the list on screen.
-    if (seq === asked.seq && asked.analysis) {
-      const { analysis } = asked;
-      appendCandidates(listed, first, listing(analysis));
+    if (seq === asked.seq && asked.answer) {
+      appendCandidates(listed, first, listing(asked.answer));
     }
   },
   report(report) {
-    showReport(report, commandLine(asked.reported ?? asked.request));
+    showReport(report, report.request ? commandLine(report.request) : '');
   },
   failure({ message }) {
     clearAnswer();
@@ -138,8 +139,8 @@ const client = new CoreClient({
     // The run as answered takes its place among the recent ones; an
     // answer to a record since changed waits for its own.
     if (asked.state === state) {
-      const { analysis } = message;
-      runs.answered(state, analysis.status === AnalysisStatus.ready ? analysis.candidateCount : null);
+      const { answer } = message;
+      runs.answered(state, answer.status === 'ready' ? answer.count : null);
     }
   },
   report(report) {
@@ -154,20 +155,20 @@ const client = new CoreClient({
 
 // No count, list nor table stays on screen from an earlier answer.
 function clearAnswer() {
-  showGlance(null, 0);
+  showGlance(null);
   clearSlip();
   clearCandidates();
   clearForecast();
 }
 
 // What the list shows, as the core decided it for the report.
-function listing(analysis) {
+function listing(answer) {
   return {
-    total: analysis.candidateCount,
-    limit: analysis.options.listLimit,
-    listedCount: analysis.listedCount,
-    cutShort: analysis.cutShort,
-    battles: analysis.slotCount,
+    total: answer.count,
+    limit: answer.options.listLimit.value,
+    listedCount: answer.listedCount,
+    cutShort: answer.cutShort,
+    battles: answer.record.battles,
   };
 }
 
@@ -176,14 +177,11 @@ function listing(analysis) {
 // or before those battles since (an undo, an edit), the fix no longer
 // means what it says, and the next answer brings a box of its own.
 function fixSlip(answered, group) {
-  const last = Math.max(...group.battles);
+  const last = Math.max(...group.battles.map(({ battle }) => battle));
   if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {
     return;
   }
-  const pattern = group.battles.reduce(
-    (text, battle, i) => withBattle(text, battle, formationLetter(group.brought[i])),
-    state.pattern,
-  );
+  const pattern = group.battles.reduce((text, { battle, brought }) => withBattle(text, battle, formationLetter(brought)), state.pattern);
   change({ pattern });
 }
 
@@ -256,14 +254,13 @@ function save() {
   }
 }
 
-// A group being entered is no battle yet: the core answers the record
-// before it, so that the last answer stays on screen until "]".
+// The record as it stands and the options: the core answers the record
+// before a group being entered, so that the last answer stays on screen
+// until "]".
 function ask() {
-  const answered = withoutOpenGroup(state.pattern);
-  const request = programRequest({ ...state, pattern: answered });
-  const reported = answered === state.pattern ? null : programRequest(state);
+  const question = { options: optionArgs(state), record: state.pattern };
   reportPending();
-  asked = { state, answered, request, reported, analysis: null, seq: client.ask(request, reported) };
+  asked = { state, question, answer: null, seq: client.ask(question) };
 }
 
 // The field shows the latest battles when the record is longer than it;
@@ -280,7 +277,7 @@ function showRecordEnd() {
 function change(patch) {
   state = { ...state, ...patch };
   if ('pattern' in patch) {
-    state.pattern = cleanPattern(state.pattern);
+    state.pattern = cleanPattern(state.pattern, recordLimit);
     withdrawRestore();
     forgetLink();
   }
@@ -300,19 +297,19 @@ function undo() {
 }
 
 // A key that cannot act on the record as it stands ("]" with no letter in
-// the group, "." inside one) changes nothing at all.
+// the group, "." or a wipe-out inside one, anything past the longest
+// record) changes nothing at all.
 function key(k) {
-  const edit = { '[': openGroup, ']': closeGroup }[k] ?? ((text) => addFormation(text, k));
-  const pattern = edit(state.pattern);
-  if (pattern !== state.pattern) {
+  const pattern = keyEdit(k)(state.pattern);
+  if (pattern !== state.pattern && pattern.length <= recordLimit) {
     change({ pattern });
   }
 }
 
 // The count the core gave for the record on screen, if it has answered it.
 function countNow() {
-  const analysis = asked?.state === state ? asked.analysis : null;
-  return analysis?.status === AnalysisStatus.ready ? analysis.candidateCount : null;
+  const answer = asked?.state === state ? asked.answer : null;
+  return answer?.status === 'ready' ? answer.count : null;
 }
 
 // Another run takes the screen: the one on screen is kept among the recent
@@ -444,8 +441,8 @@ function start() {
   // The list on screen is extended only while it answers the newest
   // question; a new answer redraws it from the start.
   byId('candidates-more').addEventListener('click', () => {
-    if (asked.analysis) {
-      askMoreCandidates((first) => client.more(asked.seq, asked.request, first));
+    if (asked.answer) {
+      askMoreCandidates((first) => client.more(asked.seq, asked.question, first));
     }
   });
   // A link opened while the page is already open.

@@ -38,13 +38,17 @@ function yieldToMessages() {
 }
 
 // The program's command line for the part of the record the answer says
-// its report can be run on, or null when there is none to run (a record
-// too long for it, or help asked for instead).
+// its report can be run on; the whole question when the options ask for
+// the usage (the report then is the usage); null when there is none to run
+// (a record too long for it, or no battle since the last wipe-out).
 function reportRequest(options, record, answer) {
-  if (answer.status !== 'ready' && answer.status !== 'invalid') {
+  if (answer.status === 'help') {
+    return requestFor(options, record);
+  }
+  const { begin, end, sinceWipe } = answer.record.report;
+  if ((answer.status !== 'ready' && answer.status !== 'invalid') || (answer.status === 'ready' && sinceWipe && begin === end)) {
     return null;
   }
-  const { begin, end } = answer.record.report;
   // Every byte before the range's end is ASCII when the record was read,
   // and before its beginning when it was not: bytes and characters agree.
   const part = answer.status === 'ready' ? record.slice(begin, end) : record.slice(begin);
@@ -87,7 +91,9 @@ async function answer({ seq, options, record }) {
     type: 'report',
     seq,
     request,
-    range: answered.record.report,
+    // After a wipe-out the report covers only the battles since the last
+    // one (null: the whole record).
+    sinceWipe: answered.status === 'ready' && answered.record.report.sinceWipe ? answered.record.sinceWipe : null,
     text: decodeShiftJis(shown),
     lineCount,
     truncated,

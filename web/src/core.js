@@ -12,9 +12,6 @@
 
 import { encodeShiftJis } from './sjis.js';
 
-// The statuses as numbers, for the views that still read them so.
-export const AnalysisStatus = Object.freeze({ ready: 0, invalid: 1, help: 2, outOfMemory: 3 });
-
 // The core said something this page cannot use: a module that does not
 // match it, a request it could not read, or a part of an answer asked for
 // when there is none.

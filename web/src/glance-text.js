@@ -3,7 +3,7 @@
 // anything about the sequence: it only chooses how much fits and how to say
 // it.
 
-import { hexPosition, slotLetters } from './format.js';
+import { hexPosition, slotLetters, stretchLetters } from './format.js';
 import { words } from './words.js';
 
 const kLetters = 'ABCD';
@@ -88,21 +88,48 @@ export function wipeText(afterWipe, count) {
   return words().wipe(distanceText(afterWipe), afterWipe.candidates < count ? afterWipe.candidates : null);
 }
 
-// The line beside the count.
-export function standingText(glance) {
+// The line beside the count: what the candidates disagree on, as the
+// core's answer says (its standing).
+export function standingText({ count, glance, standing }) {
   const w = words();
-  if (glance.count === 0) {
+  if (count === 0) {
     return w.noneFits;
   }
-  if (glance.count === 1) {
+  if (count === 1) {
     return null;
   }
-  if (glance.agree) {
-    return w.allAgree;
+  if (standing.firstSplit > 0) {
+    return w.splitAt(standing.firstSplit);
   }
-  // Then the candidates differ in the next battles, or else only in how
-  // far the stretches are: say which, the row above shows the rest.
-  return glance.next.length > 0 && glance.next.every(({ letter }) => letter >= 0) ? w.nextAgree : w.nextSplit;
+  return standing.firstDifferingPairs >= 0 ? w.stretchesDiffer(glance.next.length, standing.firstDifferingPairs) : w.allAgree;
+}
+
+// A battle as the player entered it: "7戦目", or after a wipe-out
+// "1回目の全滅後3戦目".
+export function battleName({ part, inPart }) {
+  return words().battleName(part, inPart);
+}
+
+// Six fixed formations as letters, "BBBABB".
+export function sixLetters(bits) {
+  return stretchLetters(bits).replaceAll(', ', '');
+}
+
+// Where a planned stretch begins, with one candidate: its letters and
+// position, kept on one line; null with more candidates.
+export function planWhere(sole) {
+  return sole ? words().planWhere(sixLetters(sole.bits), hexPosition(sole.position)) : null;
+}
+
+// The tap check: what the glance shows, and what a screen reader says.
+// entered: the slot of the battle checked.
+export function checkTexts(check, entered) {
+  const w = words();
+  const expected = kLetters[check.expected];
+  const name = battleName(check);
+  return check.matches
+    ? { shown: w.checkMatch(expected), full: w.checkMatchFull(name, expected) }
+    : { shown: w.checkDiffers(expected), full: w.checkDiffersFull(name, expected, enteredText(entered)) };
 }
 
 // A battle of the record as the player wrote it: the core gives "." as -1
@@ -116,19 +143,22 @@ export function enteredText(slot) {
 }
 
 // What a near fit means: «7戦目がAではなくBなら 1件: 現在乱数位置 0B99h»,
-// the position kept on one line.
-export function slipLine(group, slots) {
+// each battle named by part and battle as entered, the position kept on
+// one line. group: the core's, each battle with what was entered and what
+// the sequence brought.
+export function slipLine(group) {
   const w = words();
   const changes = group.battles
-    .map((battle, i) => w.slipChange(battle, enteredText(slots[battle - 1]), kLetters[group.brought[i]]))
+    .map((battle) => w.slipChange(battleName(battle), enteredText(battle.entered), kLetters[battle.brought]))
     .join(w.slipJoin);
   const where = hexPosition(group.current);
   return group.count === 1 ? w.slipSole(changes, where) : w.slipMany(changes, group.count, where);
 }
 
 export function fixLabel(group) {
-  const letters = group.brought.map((code) => kLetters[code]);
-  return group.battles.length === 1 ? words().fixOne(group.battles[0], letters[0]) : words().fixTwo(group.battles, letters);
+  const names = group.battles.map(battleName);
+  const letters = group.battles.map(({ brought }) => kLetters[brought]);
+  return names.length === 1 ? words().fixOne(names[0], letters[0]) : words().fixTwo(names, letters);
 }
 
 // The slip box's opening words for each level of near fit.

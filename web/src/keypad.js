@@ -1,11 +1,12 @@
 // Entry battle by battle: the on-screen keys, and on a keyboard A to D, ".",
-// "[", "]" and Backspace wherever the focus is not in a text field.
+// "[", "]", "/" (a wipe-out) and Backspace wherever the focus is not in a
+// text field.
 
 import { byId } from './dom.js';
 import { canCloseGroup, isGroupOpen } from './record.js';
 import { words } from './words.js';
 
-const kKeyboardKeys = new Set(['A', 'B', 'C', 'D', '.', '[', ']']);
+const kKeyboardKeys = new Set(['A', 'B', 'C', 'D', '.', '[', ']', '/']);
 
 function typingInAField(target) {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
@@ -39,6 +40,7 @@ export function showKeypadState(text) {
   const closable = canCloseGroup(text);
   document.querySelector('.key[data-key="."]').disabled = open;
   document.querySelector('.key[data-key="["]').disabled = open;
+  document.querySelector('.key[data-key="/"]').disabled = open;
   document.querySelector('.key[data-key="["]').classList.toggle('open', open);
   document.querySelector('.key[data-key="]"]').disabled = !closable;
   byId('close-reason').textContent = closable ? '' : open ? words().closeNeedsLetter : words().closeNeedsGroup;

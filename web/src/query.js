@@ -30,11 +30,6 @@ export function requestFor(options, pattern) {
   return { args: options, input: `${pattern}\n` };
 }
 
-// state: the options as optionArgs takes them, and the pattern.
-export function programRequest(state) {
-  return requestFor(optionArgs(state), state.pattern);
-}
-
 // The same request written as a shell command, for the report's heading.
 export function commandLine(request) {
   const quote = (arg) => (/^[A-Za-z0-9.,_+-]+$/.test(arg) ? arg : `'${arg.replaceAll("'", "'\\''")}'`);

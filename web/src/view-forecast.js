@@ -59,6 +59,19 @@ function addTableRows() {
   byId('tally-more').hidden = to >= current.tally.rows;
 }
 
+// Why the table is absent, as the core's answer says.
+function noteText({ tally, candidateCount, table }) {
+  const w = words();
+  switch (table) {
+    case 'switchedOff':
+      return w.forecastOff;
+    case 'noCandidates':
+      return w.forecastNone;
+    default:
+      return w.forecastCounted(groupedNumber(candidateCount), groupedNumber(tally.rows));
+  }
+}
+
 function render() {
   const { tally, candidateCount } = current;
   const chart = byId('chart');
@@ -68,13 +81,7 @@ function render() {
   }
   chart.replaceChildren(...rows);
   byId('tally').tBodies[0].replaceChildren();
-  const w = words();
-  byId('forecast-note').textContent =
-    tally.rows === 0
-      ? candidateCount === 0
-        ? w.forecastNone
-        : w.forecastOff
-      : w.forecastCounted(groupedNumber(candidateCount), groupedNumber(tally.rows));
+  byId('forecast-note').textContent = noteText(current);
   byId('tally').hidden = tally.rows === 0;
   document.querySelector('.legend').hidden = tally.rows === 0;
   addTableRows();
@@ -82,8 +89,10 @@ function render() {
 }
 
 // Drawn when its view is on screen: a tap costs nothing for a view unseen.
-export function showForecast(tally, candidateCount) {
-  current = { tally, candidateCount, drawn: false };
+// table: why the table is there or not ('shown', 'noCandidates',
+// 'switchedOff'), as the core's answer says.
+export function showForecast(tally, candidateCount, table) {
+  current = { tally, candidateCount, table, drawn: false };
   if (!byId('view-forecast').hidden) {
     render();
   }
@@ -97,7 +106,7 @@ export function forecastShown() {
 }
 
 export function clearForecast() {
-  current = { tally: { rows: 0, normal: new Int32Array(0), fixed: new Int32Array(0) }, candidateCount: 0, drawn: true };
+  current = { tally: { rows: 0, normal: new Int32Array(0), fixed: new Int32Array(0) }, candidateCount: 0, table: 'noCandidates', drawn: true };
   byId('chart').replaceChildren();
   byId('tally').tBodies[0].replaceChildren();
   byId('tally').hidden = true;

@@ -9,8 +9,15 @@ import { words } from './words.js';
 
 let latest = null;
 
+// report: the worker's, with sinceWipe the battles the report covers when
+// the record holds a wipe-out (the program reads no wipe-out: its report is
+// of the battles since the last one), null otherwise.
 export function showReport(report, command) {
   latest = report;
+  const w = words();
+  const range = byId('report-range');
+  range.hidden = report.sinceWipe === null;
+  range.textContent = report.sinceWipe === null ? '' : report.sinceWipe === 0 ? w.reportNoBattles : w.reportSinceWipe(report.sinceWipe);
   byId('command').textContent = command;
   byId('report').textContent = report.text;
   byId('report').setAttribute('aria-busy', 'false');

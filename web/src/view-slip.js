@@ -15,21 +15,21 @@ const kShownAtOnce = 3;
 const kShownOnItsSide = 1;
 const kOnItsSide = '(orientation: landscape) and (max-height: 560px) and (max-width: 899px)';
 
-let drawn = null; // { slip, slots, fix }, redrawn when the phone turns
+let drawn = null; // { slip, battles, fix }, redrawn when the phone turns
 
-function groupItem(group, slots, fix) {
+function groupItem(group, fix) {
   const button = el('button', { type: 'button', class: 'secondary fix' }, fixLabel(group));
   button.addEventListener('click', () => fix(group));
-  return el('li', {}, el('span', {}, textNodes(slipLine(group, slots))), button);
+  return el('li', {}, el('span', {}, textNodes(slipLine(group))), button);
 }
 
 function draw() {
-  const { slip, slots, fix } = drawn;
+  const { slip, battles, fix } = drawn;
   const shownAtOnce = matchMedia(kOnItsSide).matches ? kShownOnItsSide : kShownAtOnce;
   const parts = [el('p', {}, slipIntro(slip))];
   const groups = slip?.groups ?? [];
   if (groups.length > 0) {
-    const items = groups.map((group) => groupItem(group, slots, fix));
+    const items = groups.map((group) => groupItem(group, fix));
     parts.push(el('ol', { class: 'slips' }, items.slice(0, shownAtOnce)));
     if (items.length > shownAtOnce) {
       parts.push(
@@ -45,17 +45,18 @@ function draw() {
   }
   const box = el(
     'div',
-    { class: 'slip', 'data-testid': 'slip', 'data-battles': (slip?.battles ?? []).join(',') },
+    { class: 'slip', 'data-testid': 'slip', 'data-battles': battles.join(',') },
     parts,
   );
   byId('slip-slot').replaceChildren(box);
 }
 
-// slip: the core's, or undefined when the core has none to give; slots: the
-// answered record's; fix(group): writes the group's formations into its
-// battles.
-export function showSlip(slip, slots, fix) {
-  drawn = { slip, slots, fix };
+// slip: the core's finding (its groups name each battle by part and
+// battle in part, with what was entered and what the sequence brought);
+// battles: those whose "." brings near fits in; fix(group): writes the
+// group's formations into its battles.
+export function showSlip(slip, battles, fix) {
+  drawn = { slip, battles, fix };
   draw();
 }
 

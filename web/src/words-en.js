@@ -17,7 +17,7 @@ export default {
   // The record.
   recordLabel: 'Battle record (入力出現パターン)',
   recordPlaceholder: 'e.g. aabac.[bc]a',
-  recordHelp: 'One letter A–D per battle, "." for a battle you did not note, and [BC] for one of several.',
+  recordHelp: 'One letter A–D per battle, "." for a battle you did not note, [BC] for one of several, and / for a wipe-out.',
   cannotKeep: 'This device cannot keep the record.',
   copyLink: 'Copy link',
   linkCopied: 'Link copied',
@@ -28,10 +28,12 @@ export default {
 
   // Echo and diagnostics.
   echoTotal: (battles) => [' ', { keep: `(${plural(battles, 'battle', 'battles')})` }],
-  echoBattle: (number) => `battle ${number}`,
+  battleName: (part, inPart) => (part === 0 ? `battle ${inPart}` : `battle ${inPart} after wipe-out ${part}`),
+  wipeMark: 'wipe-out',
   entering: 'being entered (] closes it)',
   unclosedGroup: 'A group opened with [ is not closed with ].',
-  badCharacter: (index, character) => `Character ${index}, "${character}", cannot be used. Only A–D, ".", [ and ] can.`,
+  badCharacter: (index, character) => `Character ${index}, "${character}", cannot be used. Only A–D, ".", [, ] and / (a wipe-out) can.`,
+  wipeInGroup: (index) => `Character ${index}: a wipe-out (/) cannot stand inside a [ ] group.`,
   helpAsked: 'The record asks for the program\'s usage, so no candidates were counted. The usage is in the report.',
   outOfMemory: 'out of memory',
   status: (status) => `status ${status}`,
@@ -50,7 +52,8 @@ export default {
   countAfter: '',
   currentPosition: 'Position now: ',
   initialPosition: (position) => `started at ${position}`,
-  firstVisit: 'After each battle, tap the enemy formation it brought, A to D. A few battles narrow the candidates down and show what comes next.',
+  firstVisit:
+    'After each battle, tap the enemy formation it brought, A to D. A few battles narrow the candidates down and show what comes next. If your party is wiped out, tap Wipe-out: the sequence goes back to where the record began, and you go on recording the battles after it.',
   nextBattles: 'Next battles',
   nextBattlesSplit: 'Next battles (split: likeliest enemy, its share, the others)',
   stretchesLabel: 'Battles until the 2-enemy (2体組) stretches',
@@ -68,21 +71,28 @@ export default {
     { keep: distance },
     candidates === null ? null : [' ', { keep: `(${plural(candidates, 'candidate', 'candidates')})` }],
   ],
+  planWhere: (letters, position) => ({ keep: `${letters} (${position})` }),
+  underway: (fought) => ({ keep: `under way (${fought} of 6 fought)` }),
+  checkMatch: (letter) => `○ As foretold: ${letter}`,
+  checkDiffers: (letter) => `× Foretold: ${letter}`,
+  checkMatchFull: (battle, letter) => `As foretold, ${battle} was ${letter}`,
+  checkDiffersFull: (battle, expected, entered) => `${expected} was foretold for ${battle}, but ${entered} was entered`,
   noneFits: 'No position fits the record',
   allAgree: 'Every candidate predicts the same',
-  nextAgree: 'Next battles agree; distances to stretches differ',
-  nextSplit: 'Candidates disagree on the next enemies',
+  splitAt: (battle) =>
+    battle === 1 ? 'Candidates disagree on the next enemy' : `The next ${plural(battle - 1, 'battle agrees', 'battles agree')}; battle ${battle} ahead splits`,
+  stretchesDiffer: (battles, pairs) => `The next ${plural(battles, 'battle agrees', 'battles agree')}; the distance to ${pairs}× 2-enemy differs`,
 
   // The slip box.
   slipNone: 'One or two wrong entries cannot explain it. Check the record from the start, or make the battles you are unsure of ".".',
   slipOne: 'If one battle was entered wrong, it is one of these (likeliest first).',
   slipTwo: 'One wrong entry cannot explain it, but two can: one of these (likeliest first).',
-  slipChange: (battle, entered, brought) => `battle ${battle} was ${brought}, not ${entered}`,
+  slipChange: (battle, entered, brought) => `${battle} was ${brought}, not ${entered}`,
   slipJoin: ' and ',
   slipSole: (changes, position) => [`If ${changes}: 1 candidate, `, { keep: `position now ${position}` }],
   slipMany: (changes, count, position) => [`If ${changes}: ${count} candidates `, { keep: `(one: position now ${position})` }],
-  fixOne: (battle, letter) => `Make battle ${battle} ${letter}`,
-  fixTwo: (battles, letters) => `Make battles ${battles.join(' and ')} ${letters.join(' and ')}`,
+  fixOne: (battle, letter) => `Make ${battle} ${letter}`,
+  fixTwo: (battles, letters) => `Make ${battles.join(' and ')} ${letters.join(' and ')}`,
   slipMore: (count) => `${count} more`,
   slipGoOn: 'You can also go on entering battles: every entry narrows the search again.',
 
@@ -140,6 +150,9 @@ export default {
   reportCopyFailed: 'Could not copy',
   reportSaveSjis: 'Save (Shift_JIS)',
   reportSaveUtf8: 'Save (UTF-8)',
+  reportSinceWipe: (battles) =>
+    `A record with wipe-outs can't be given to the program, so this is its report for the ${plural(battles, 'battle', 'battles')} since the last wipe-out. It leaves out the earlier battles, so it may list more candidates.`,
+  reportNoBattles: 'No battles since the wipe-out yet, so there is no report.',
   reportCut: (lines, shown) => `Showing the first ${shown} of ${lines} lines. Save the report to read all of it.`,
 
   // The options.
@@ -175,6 +188,9 @@ export default {
   undoBattle: 'Undo',
   clearAll: 'Clear all',
   groupHelp: 'For a battle that was one of several formations, tap [, then the letters, then ].',
+  keyWipe: 'Wipe-out',
+  keyWipeLabel: 'Wipe-out (全滅)',
+  wipeHelp: 'If your party is wiped out, tap Wipe-out: the sequence goes back to where the record began, and the next battle counts from there.',
   clearQuestion: 'Clear the whole record?',
   clearNotKept: 'This device cannot save, so a cleared record comes back only through "Undo clear".',
   cancel: 'Cancel',

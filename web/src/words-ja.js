@@ -14,7 +14,7 @@ export default {
   // The record.
   recordLabel: '入力出現パターン',
   recordPlaceholder: '例: aabac.[bc]a',
-  recordHelp: '戦闘ごとに A〜D、分からない戦闘は「.」、いくつかのうちどれかなら [BC] のように書きます。',
+  recordHelp: '戦闘ごとに A〜D、分からない戦闘は「.」、いくつかのうちどれかなら [BC] のように書きます。全滅は / で区切ります。',
   cannotKeep: 'この端末には記録を保存できません。',
   copyLink: 'リンクをコピー',
   linkCopied: 'リンクをコピーしました',
@@ -25,10 +25,14 @@ export default {
 
   // Echo and diagnostics.
   echoTotal: (battles) => ({ keep: `（全${battles}戦）` }),
-  echoBattle: (number) => `${number}戦目`,
+  // A battle as the player entered it: its number, and after a wipe-out
+  // which wipe-out it follows.
+  battleName: (part, inPart) => (part === 0 ? `${inPart}戦目` : `${part}回目の全滅後${inPart}戦目`),
+  wipeMark: '全滅',
   entering: '入力中（] で閉じます）',
   unclosedGroup: '[ で始めたグループが ] で閉じられていません。',
-  badCharacter: (index, character) => `${index}文字目の「${character}」は使えません。使えるのは A〜D、「.」、[ と ] です。`,
+  badCharacter: (index, character) => `${index}文字目の「${character}」は使えません。使えるのは A〜D、「.」、[ と ]、全滅の / です。`,
+  wipeInGroup: (index) => `${index}文字目: 全滅の / は [ ] の組の中には書けません。`,
   helpAsked: '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。',
   outOfMemory: 'メモリが足りません',
   status: (status) => `状態 ${status}`,
@@ -47,7 +51,8 @@ export default {
   countAfter: '件',
   currentPosition: '現在乱数位置: ',
   initialPosition: (position) => `初期乱数位置: ${position}`,
-  firstVisit: '戦闘のたびに、出た敵を下のキーで A〜D から選んでください。数戦で候補が絞られ、次に出る敵が分かります。',
+  firstVisit:
+    '戦闘のたびに、出た敵を下のキーで A〜D から選んでください。数戦で候補が絞られ、次に出る敵が分かります。パーティーが全滅したら「全滅」を押してください。乱数が記録の始めの位置に戻るので、そこから先の戦闘もそのまま記録を続けられます。',
   nextBattles: 'この先の戦闘',
   nextBattlesSplit: 'この先の戦闘（分かれる所は、多い敵とその割合・ほかの敵）',
   stretchesLabel: '2体組の並びまで',
@@ -59,21 +64,32 @@ export default {
   distanceRange: (min, max) => `あと${min}〜${max}戦`,
   distanceNextTo: (max) => `次〜あと${max}戦`,
   wipe: (distance, candidates) => ['全滅なら', { keep: distance }, candidates === null ? null : { keep: `（${candidates}件）` }],
+  // A stretch of six: with one candidate its six fixed formations and where
+  // it begins; how far into one the player is.
+  planWhere: (letters, position) => ({ keep: `${letters}（${position}）` }),
+  underway: (fought) => ({ keep: `いま途中（6戦中${fought}戦済み）` }),
+  // The last battle against what every candidate foretold.
+  checkMatch: (letter) => `○ 予測どおり${letter}`,
+  checkDiffers: (letter) => `× 予測は${letter}でした`,
+  checkMatchFull: (battle, letter) => `${battle}は予測どおり${letter}でした`,
+  checkDiffersFull: (battle, expected, entered) => `${battle}は予測では${expected}でしたが、${entered}と入力されました`,
   noneFits: '当てはまる乱数位置がありません',
   allAgree: 'どの候補でも予測は同じです',
-  nextAgree: '次の戦闘は同じ、2体組までの戦闘数は候補で違います',
-  nextSplit: '候補によって次の敵が分かれます',
+  // What the candidates disagree on: the first battle that splits, or the
+  // lowest pair count whose stretch is not equally far for all.
+  splitAt: (battle) => (battle === 1 ? '候補によって次の敵が分かれます' : `${battle - 1}戦先まで同じ、${battle}戦先で敵が分かれます`),
+  stretchesDiffer: (battles, pairs) => `この先${battles}戦は同じ、2体組${pairs}回までの戦闘数は候補で違います`,
 
   // The slip box.
   slipNone: '1戦や2戦の入力違いでは説明できません。記録の始めから見直すか、覚えていない戦闘を「.」にしてください。',
   slipOne: 'どこか1戦の入力違いなら、次のどれかです（ありそうな順）。',
   slipTwo: '1戦の入力違いでは説明できませんが、2戦の入力違いなら次のどれかです（ありそうな順）。',
-  slipChange: (battle, entered, brought) => `${battle}戦目が${entered}ではなく${brought}`,
+  slipChange: (battle, entered, brought) => `${battle}が${entered}ではなく${brought}`,
   slipJoin: '、',
   slipSole: (changes, position) => [`${changes}なら 1件: `, { keep: `現在乱数位置 ${position}` }],
   slipMany: (changes, count, position) => [`${changes}なら ${count}件`, { keep: `（例: 現在乱数位置 ${position}）` }],
-  fixOne: (battle, letter) => `${battle}戦目を${letter}に直す`,
-  fixTwo: (battles, letters) => `${battles.join('・')}戦目を${letters.join('・')}に直す`,
+  fixOne: (battle, letter) => `${battle}を${letter}に直す`,
+  fixTwo: (battles, letters) => `${battles.join('・')}を${letters.join('・')}に直す`,
   slipMore: (count) => `ほかに${count}通り`,
   slipGoOn: '直さずに入力を続けても、入力のたびに絞り込み直します。',
 
@@ -114,6 +130,9 @@ export default {
   reportCopyFailed: 'コピーできませんでした',
   reportSaveSjis: '保存 (Shift_JIS)',
   reportSaveUtf8: '保存 (UTF-8)',
+  reportSinceWipe: (battles) =>
+    `全滅をはさむ記録はプログラムに渡せないので、最後の全滅のあとの${battles}戦だけのレポートです。それより前の戦闘を含まないため、候補が多めに出ることがあります。`,
+  reportNoBattles: '全滅のあとの戦闘がまだないので、レポートはありません。',
   reportCut: (lines, shown) => `全${lines}行のうち、最初の${shown}行を表示しています。全文は保存してご覧ください。`,
 
   // The options.
@@ -149,6 +168,9 @@ export default {
   undoBattle: '1戦取消',
   clearAll: '全消去',
   groupHelp: 'いくつかのうちどれか分からない戦闘は、[ を押してから候補の文字、最後に ] を押します。',
+  keyWipe: '全滅',
+  keyWipeLabel: '全滅',
+  wipeHelp: 'パーティーが全滅したら「全滅」を押します。乱数が記録の始めの位置に戻り、次の戦闘からはそこから数えます。',
   clearQuestion: '記録をすべて消去しますか？',
   clearNotKept: 'この端末には保存できないため、消去した記録は「元に戻す」を押さない限り戻せません。',
   cancel: 'やめる',

@@ -9,7 +9,7 @@ import { before, test } from 'node:test';
 import { CoreError, coreFrom, loadCore, textBeforeNul } from '../../src/core.js';
 import { hexPosition as hex, stretchLetters } from '../../src/format.js';
 import { enteredText } from '../../src/glance-text.js';
-import { battleSpans } from '../../src/record.js';
+import { battlePlaces } from '../../src/record.js';
 import { encodeShiftJis } from '../../src/sjis.js';
 import { checkOf, nearFits, planOf, scanRecord } from '../literal.mjs';
 import { decodeReport, runNative } from '../native.mjs';
@@ -659,8 +659,8 @@ test('the heaviest question: every candidate listed with every forecast, 65536 r
 // (empty, repeated letters, all four), and now and then a stray bracket or
 // character that makes it malformed.
 function randomRecord(random) {
-  const pieces = ['A', 'b', 'C', 'd', '.', '[BC]', '[]', '[ABCD]', '[cB]', '[AA]', '[d]', '[', ']', 'x', '[A.]', '[[B]'];
-  const weights = [6, 6, 6, 6, 3, 2, 1, 1, 1, 1, 1, 0.2, 0.2, 0.1, 0.1, 0.1];
+  const pieces = ['A', 'b', 'C', 'd', '.', '[BC]', '[]', '[ABCD]', '[cB]', '[AA]', '[d]', '/', '[', ']', 'x', '[A.]', '[[B]', '[B/C]'];
+  const weights = [6, 6, 6, 6, 3, 2, 1, 1, 1, 1, 1, 1, 0.2, 0.2, 0.1, 0.1, 0.1, 0.1];
   const total = weights.reduce((a, b) => a + b);
   let text = '';
   for (let n = random.below(30); n > 0; n -= 1) {
@@ -680,7 +680,7 @@ function admitted(battle) {
   return battle === '.' ? '.' : [...new Set(battle.toUpperCase().replace(/[[\]]/g, ''))].sort().join('');
 }
 
-test('the page numbers battles as the core does, and writes each back as the record holds it', () => {
+test('the page numbers battles as the core does, wipe-outs and all, and writes each back as the record holds it', () => {
   const random = randomSource(22);
   let ready = 0;
   for (let n = 0; n < 2000; n += 1) {
@@ -690,12 +690,20 @@ test('the page numbers battles as the core does, and writes each back as the rec
       continue;
     }
     ready += 1;
-    const spans = battleSpans(text);
-    assert.equal(spans.length, answer.record.battles, text);
+    const places = battlePlaces(text.slice(0, answer.record.answeredBytes));
+    assert.equal(places.length, answer.record.battles, text);
     const slots = core.recordSlots();
     assert.deepEqual(
       Array.from(slots, (slot) => admitted(enteredText(slot))),
-      spans.map(([start, end]) => admitted(text.slice(start, end))),
+      places.map(({ start, end }) => admitted(text.slice(start, end))),
+      text,
+    );
+    // Each battle's part and number in it, as the core's part starts say.
+    const starts = core.partStarts();
+    assert.equal(starts.length, answer.record.parts, text);
+    assert.deepEqual(
+      places.map(({ part, inPart }) => starts[part] + inPart - 1),
+      places.map((_, b) => b),
       text,
     );
   }
