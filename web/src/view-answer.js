@@ -11,31 +11,33 @@ import { words } from './words.js';
 
 const kEchoItems = 40;
 
-// The record's battles part after part, a wipe-out before each part after
-// the first: { letters, battle, part, inPart } or { wipe: true }.
-function echoItems(slots, partStarts) {
+// The latest `limit` of the record's battles and wipe-outs, part after
+// part, a wipe-out before each part after the first: { letters, battle,
+// part, inPart } or { wipe: true }. Built from the end, so that a long
+// record costs no more than a short one.
+function echoItems(slots, partStarts, limit) {
   const items = [];
-  partStarts.forEach((start, part) => {
-    if (part > 0) {
-      items.push({ wipe: true });
-    }
+  for (let part = partStarts.length - 1; part >= 0 && items.length < limit; part -= 1) {
+    const start = partStarts[part];
     const end = partStarts[part + 1] ?? slots.length;
-    for (let b = start; b < end; b += 1) {
+    for (let b = end - 1; b >= start && items.length < limit; b -= 1) {
       items.push({ letters: slotLetters(slots[b]), battle: b + 1, part, inPart: b - start + 1 });
     }
-  });
-  return items;
+    if (part > 0 && items.length < limit) {
+      items.push({ wipe: true });
+    }
+  }
+  return items.reverse();
 }
 
 // The latest battles and wipe-outs, the battles of `marked` (1-based, among
 // all) highlighted: text runs between the marks, so that an echo without
-// marks stays one text node.
-function echoParts(items, battles, marked) {
-  const from = Math.max(0, items.length - kEchoItems);
+// marks stays one text node. cut: whether earlier ones were left out.
+function echoParts(items, cut, battles, marked) {
   const parts = [];
-  let text = from > 0 ? '…' : '';
-  let previous = from > 0 ? 'battle' : null;
-  for (const item of items.slice(from)) {
+  let text = cut ? '…' : '';
+  let previous = cut ? 'battle' : null;
+  for (const item of items) {
     if (item.wipe) {
       parts.push(text, el('span', { class: 'wipe-mark' }, words().wipeMark));
       text = '';
@@ -51,7 +53,7 @@ function echoParts(items, battles, marked) {
       text += item.letters;
     }
   }
-  parts.push(text, ...(from > 0 ? textNodes(words().echoTotal(battles)) : []));
+  parts.push(text, ...(cut ? textNodes(words().echoTotal(battles)) : []));
   return parts;
 }
 
@@ -59,11 +61,13 @@ function echoParts(items, battles, marked) {
 // text of a group still open at the end ("[BC"), shown as being entered,
 // '' when none; marked: battles to point out (a slip's).
 export function showEcho(slots, partStarts, openGroup = '', marked = []) {
-  const items = echoItems(slots, partStarts.length > 0 ? partStarts : [0]);
+  const starts = partStarts.length > 0 ? partStarts : [0];
+  const items = echoItems(slots, starts, kEchoItems);
+  const cut = items.length < slots.length + starts.length - 1;
   const last = items.at(-1);
   const before = !last ? '' : last.wipe ? ' ' : ', ';
   byId('echo').replaceChildren(
-    ...echoParts(items, slots.length, marked),
+    ...echoParts(items, cut, slots.length, marked),
     openGroup === '' ? '' : el('span', { class: 'entering' }, `${before}${openGroup}… ${words().entering}`),
   );
 }
