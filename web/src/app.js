@@ -6,6 +6,7 @@ import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
 import { commandLine, optionArgs } from './query.js';
 import { formationLetter } from './glance-text.js';
+import { whenIdle } from './idle.js';
 import { keyEdit, throughBattle, withBattle, withoutLastBattle } from './record.js';
 import { RunKeeper } from './run-keeper.js';
 import { loadRuns, newRunId, runOf } from './runs.js';
@@ -82,7 +83,8 @@ const handlers = {
     }
   },
   // The core's answer laid out: it decides everything about the record,
-  // the sequence and the options; the views only say it.
+  // the sequence and the options; the views only say it. An answer the
+  // page worked out itself has no list nor table yet: "list" brings them.
   answer({ answer, diagnostic, slots, partStarts, listed, tally, slipBattles }) {
     asked.answer = answer;
     const record = asked.state.pattern;
@@ -92,14 +94,16 @@ const handlers = {
     showEcho(slots, partStarts, opened, slipped);
     showEffectiveOptions(answer.options);
     clearProblem();
-    clearSlip();
     if (answer.status === 'ready') {
       showGlance(answer, slots);
       if (answer.showSlips) {
         showSlip(answer.slip, slipBattles, (group) => fixSlip(record, group));
+      } else {
+        clearSlip();
       }
-      showCandidates(listed, listing(answer));
-      showForecast(tally, answer.count, answer.statistics.table);
+      if (listed) {
+        this.list({ listed, tally });
+      }
     } else {
       clearAnswer();
       if (answer.status === 'invalid') {
@@ -111,6 +115,12 @@ const handlers = {
       }
     }
     markAnswered();
+  },
+  // The candidates and the table for the answer on screen.
+  list({ listed, tally }) {
+    const { answer } = asked;
+    showCandidates(listed, listing(answer));
+    showForecast(tally, answer.count, answer.statistics.table);
   },
   more({ seq, first, listed }) {
     // Only the page it asked for, of the list on screen.
@@ -130,17 +140,26 @@ const handlers = {
   },
 };
 
+// An answer to the question on screen, from the worker or worked out here.
+function answered(message) {
+  latest.answer = message;
+  latest.failure = null;
+  handlers.answer(message);
+  // The run as answered takes its place among the recent ones; an
+  // answer to a record since changed waits for its own.
+  if (asked.state === state) {
+    const { answer } = message;
+    runs.answered(state, answer.status === 'ready' ? answer.count : null);
+  }
+}
+
 const client = new CoreClient({
   ...handlers,
-  answer(message) {
-    latest.answer = message;
-    latest.failure = null;
-    handlers.answer(message);
-    // The run as answered takes its place among the recent ones; an
-    // answer to a record since changed waits for its own.
-    if (asked.state === state) {
-      const { answer } = message;
-      runs.answered(state, answer.status === 'ready' ? answer.count : null);
+  answer: answered,
+  list(message) {
+    if (latest.answer?.seq === message.seq && asked.answer) {
+      latest.answer = { ...latest.answer, ...message, type: 'answer' };
+      handlers.list(message);
     }
   },
   report(report) {
@@ -185,17 +204,34 @@ function fixSlip(answered, group) {
   change({ pattern });
 }
 
-// Which question the views now answer (the report may still be on its
-// way): for scripts that drive the page and time it.
+// Which question the views now answer (the list, the table and the report
+// may still be on their way): for scripts that drive the page and time it.
 function markAnswered() {
   document.documentElement.dataset.answered = String(asked.seq);
-  addressSoon(0);
+  keepSoon();
 }
 
-// Every change is stored at once, for this tab and for the browser. The
-// address follows right after the answer is drawn: rewriting it costs the
-// page's thread several milliseconds, which a tap should not wait for.
+// Every change is kept for this tab and for the browser, and written into
+// the address, at a quiet moment after its answer is drawn: the storage
+// writes and above all the address's rewrite cost a phone's thread several
+// milliseconds, which a tap should not wait for. Whatever waits is written
+// at once before the page is hidden or left (a reload included).
+let cancelKeeping = null;
 let addressTimer = 0;
+
+function keepSoon() {
+  cancelKeeping?.();
+  cancelKeeping = whenIdle(keepNow, { timeout: 500 });
+}
+
+function keepNow() {
+  if (cancelKeeping) {
+    cancelKeeping();
+    cancelKeeping = null;
+    save();
+    updateAddress();
+  }
+}
 
 // Addresses the page went to itself, until their hashchange comes.
 const ownHashChanges = new Set();
@@ -217,16 +253,9 @@ function updateAddress() {
         ownHashChanges.add(hash);
         location.replace(hash);
       } catch {
-        addressSoon(1000);
+        addressTimer = setTimeout(updateAddress, 1000);
       }
     }
-  }
-}
-
-function addressSoon(delay) {
-  if (addressTimer || location.hash !== hashFromState(state)) {
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(updateAddress, delay);
   }
 }
 
@@ -246,11 +275,6 @@ function save() {
   keeping = !kept.includes(false);
   if (!keeping) {
     cannotKeep();
-    // The address is all that keeps the record now: it cannot wait.
-    updateAddress();
-  } else {
-    // Should no answer come, the address follows all the same.
-    addressSoon(500);
   }
 }
 
@@ -260,7 +284,11 @@ function save() {
 function ask() {
   const question = { options: optionArgs(state), record: state.pattern };
   reportPending();
-  asked = { state, question, answer: null, seq: client.ask(question) };
+  const { seq, glance } = client.ask(question);
+  asked = { state, question, answer: null, seq };
+  if (glance) {
+    answered(glance);
+  }
 }
 
 // The field shows the latest battles when the record is longer than it;
@@ -287,9 +315,14 @@ function change(patch) {
     showRecordEnd();
   }
   showKeypadState(state.pattern);
-  // Asked first: the core works on it while this thread saves.
   ask();
-  save();
+  // Should no answer come, the record is kept all the same. Where the
+  // browser keeps nothing, the address is all that keeps the record: it
+  // cannot wait (a reload takes the address as it stands).
+  keepSoon();
+  if (!keeping) {
+    updateAddress();
+  }
 }
 
 function undo() {
@@ -433,8 +466,12 @@ function start() {
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
-  // The record as the page starts from it, kept for the next reload.
+  // The record as the page starts from it, kept for the next reload, and
+  // whatever waits to be kept, before the page goes.
   save();
+  keepSoon();
+  addEventListener('pagehide', keepNow);
+  document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && keepNow());
   if (runs.canKeep) {
     keepDisplaced();
   }
