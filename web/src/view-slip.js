@@ -18,14 +18,16 @@ const kOnItsSide = '(orientation: landscape) and (max-height: 560px) and (max-wi
 
 let drawn = null; // { slip, battles, fix }, redrawn when the phone turns
 
-function groupItem(group) {
+// fix: the fix of the answer the box was drawn for; while the box stays
+// on screen for later answers with the same finding, theirs.
+function groupItem(group, fix) {
   const button = el('button', { type: 'button', class: 'secondary fix' }, fixLabel(group));
-  button.addEventListener('click', () => drawn?.fix(group));
+  button.addEventListener('click', () => (drawn?.fix ?? fix)(group));
   return el('li', {}, el('span', {}, textNodes(slipLine(group))), button);
 }
 
 function draw() {
-  const { slip, battles } = drawn;
+  const { slip, battles, fix } = drawn;
   const shownAtOnce = matchMedia(kOnItsSide).matches ? kShownOnItsSide : kShownAtOnce;
   // The same box for the same finding is left as it is (its fixes act on
   // the record of the latest answer: see fixSlip in app.js).
@@ -38,7 +40,7 @@ function draw() {
   const parts = [el('p', {}, slipIntro(slip))];
   const groups = slip?.groups ?? [];
   if (groups.length > 0) {
-    const items = groups.map((group) => groupItem(group));
+    const items = groups.map((group) => groupItem(group, fix));
     parts.push(el('ol', { class: 'slips' }, items.slice(0, shownAtOnce)));
     if (items.length > shownAtOnce) {
       parts.push(
