@@ -1,6 +1,7 @@
 // The page: the record and the options make a question for the core on
 // every change; its answers fill the views as they come.
 
+import { readFirstAnswer } from './answer-message.js';
 import { CoreClient } from './client.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
@@ -207,30 +208,38 @@ function fixSlip(answered, group) {
 // Which question the views now answer (the list, the table and the report
 // may still be on their way): for scripts that drive the page and time it.
 function markAnswered() {
-  document.documentElement.dataset.answered = String(asked.seq);
-  keepSoon();
+  // The answer written into the page (seq 0) is not the module's: what
+  // waits for the module (the service worker) waits on.
+  if (asked.seq > 0) {
+    document.documentElement.dataset.answered = String(asked.seq);
+    keepSoon(false);
+  }
 }
 
 // Every change is kept for this tab and for the browser, and written into
 // the address, at a quiet moment after its answer is drawn: the storage
 // writes and above all the address's rewrite cost a phone's thread several
-// milliseconds, which a tap should not wait for. Whatever waits is written
-// at once before the page is hidden or left (a reload included).
+// milliseconds, which a tap should not wait for. A change not yet kept is
+// kept at once before the page is hidden or left (a reload included).
 let cancelKeeping = null;
+let changeToKeep = false;
 let addressTimer = 0;
 
-function keepSoon() {
+// store: whether the record changed (else only the address may lag).
+function keepSoon(store) {
+  changeToKeep ||= store;
   cancelKeeping?.();
   cancelKeeping = whenIdle(keepNow, { timeout: 500 });
 }
 
 function keepNow() {
-  if (cancelKeeping) {
-    cancelKeeping();
-    cancelKeeping = null;
+  cancelKeeping?.();
+  cancelKeeping = null;
+  if (changeToKeep) {
+    changeToKeep = false;
     save();
-    updateAddress();
   }
+  updateAddress();
 }
 
 // Addresses the page went to itself, until their hashchange comes.
@@ -319,7 +328,7 @@ function change(patch) {
   // Should no answer come, the record is kept all the same. Where the
   // browser keeps nothing, the address is all that keeps the record: it
   // cannot wait (a reload takes the address as it stands).
-  keepSoon();
+  keepSoon(true);
   if (!keeping) {
     updateAddress();
   }
@@ -447,8 +456,23 @@ function keepDisplaced() {
   }
 }
 
+// A first visit's answer, written into the page by the build (the empty
+// record with no option): drawn at once, before the module has arrived.
+// The module's own answer to the same question follows and replaces it.
+function showFirstAnswer() {
+  const written = byId('first-answer');
+  const question = { options: optionArgs(state), record: state.pattern };
+  const message = written && question.record === '' && question.options.length === 0 ? readFirstAnswer(written.content.textContent) : null;
+  if (message) {
+    asked = { state, question, answer: null, seq: 0 };
+    latest.answer = message;
+    handlers.answer(message);
+  }
+}
+
 function start() {
   showWords();
+  showFirstAnswer();
   nameFormations();
   byId('pattern').value = state.pattern;
   showRecordEnd();
@@ -467,9 +491,8 @@ function start() {
   bindForecast();
   bindReport(() => client.reportText());
   // The record as the page starts from it, kept for the next reload, and
-  // whatever waits to be kept, before the page goes.
+  // a change not yet kept, before the page goes.
   save();
-  keepSoon();
   addEventListener('pagehide', keepNow);
   document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && keepNow());
   if (runs.canKeep) {

@@ -8,7 +8,7 @@
 // the program's report, and a whole answer for a record too long to answer
 // here without holding up a tap).
 
-import { loadCore } from './core.js';
+import { readyMessage } from './answer-message.js';
 import { afterFrame } from './idle.js';
 
 // The longest record answered on the page's thread. Beyond it (a run of
@@ -31,9 +31,12 @@ async function unpackedModule(response) {
 }
 
 // The worker and the module start loading as soon as this module runs,
-// before the rest of the page's code is run: on a phone that is a good
-// part of a first visit's wait. The module is fetched here rather than in
-// the worker because index.html has asked for it already.
+// before the rest of the page's code is run. They are not asked for any
+// earlier (index.html does not preload them): on a slow connection they
+// would share it with the page's own script and style sheet, which a first
+// visit needs first (its count is written into the page), and the module
+// is no sooner used than the page's script has run. The module is fetched
+// here, and handed to the worker, since the page runs it too.
 const worker = new Worker(new URL('core-worker.js', import.meta.url), { type: 'module' });
 const moduleBytes = fetch(new URL('skirmcast.wasm.gz', import.meta.url)).then(unpackedModule);
 const moduleSent = moduleBytes
@@ -42,15 +45,23 @@ const moduleSent = moduleBytes
     worker.postMessage({ type: 'module', module }, [module]);
   })
   .catch((error) => error);
-// Should the page's own instance fail, the worker answers everything (and
-// says what went wrong, since it loads the same module).
+// The page's own instance, once the worker has loaded its own: the code
+// the two share has come by then, and is not fetched twice. Should it
+// fail, the worker answers everything (and says what went wrong, since it
+// loads the same module).
 let here = null;
-moduleBytes
-  .then(loadCore)
-  .then((core) => {
-    here = core;
-  })
-  .catch(() => {});
+let hereAsked = false;
+function loadHere() {
+  if (!hereAsked) {
+    hereAsked = true;
+    Promise.all([moduleBytes, import('./core.js')])
+      .then(([bytes, { loadCore }]) => loadCore(bytes))
+      .then((core) => {
+        here = core;
+      })
+      .catch(() => {});
+  }
+}
 
 export class CoreClient {
   #worker = worker;
@@ -73,6 +84,9 @@ export class CoreClient {
     if (data.type === 'text') {
       this.#textWaiters.shift()?.(data);
       return;
+    }
+    if (data.type === 'hello') {
+      loadHere();
     }
     if (data.type === 'hello' || data.seq === this.#seq || (data.type === 'failure' && data.seq === 0)) {
       this.#handlers[data.type]?.(data);
@@ -117,10 +131,7 @@ export class CoreClient {
         // The program's diagnostic, or the failure, comes from the worker.
         return null;
       }
-      const slots = here.recordSlots();
-      const partStarts = here.partStarts();
-      const slipBattles = Array.from(here.slipBattles());
-      return { type: 'answer', seq, answer, diagnostic: null, slots, partStarts, slipBattles, listed: null, tally: null };
+      return { type: 'answer', seq, ...readyMessage(here, answer, { glanceOnly: true }) };
     } catch {
       return null;
     }

@@ -8,13 +8,11 @@
 // answered the glance itself, the candidates and the statistics alone), and
 // then the program's report on the part of the record the answer names.
 
+import { kListedAtOnce, readyMessage } from './answer-message.js';
 import { loadCore } from './core.js';
 import { requestFor } from './query.js';
 import { cutReport, joinBytes } from './report-text.js';
 import { decodeShiftJis } from './sjis.js';
-
-// Candidates sent at a time: a screenful or two; the rest on request.
-const kListedAtOnce = 10;
 
 // The module's bytes come from the page (see client.js).
 let receiveModule;
@@ -64,24 +62,21 @@ async function answer({ seq, options, record, glanced }) {
   // is quick and is the report as well.
   const request = reportRequest(options, record, answered);
   const diagnosed = answered.status === 'invalid' ? c.run(request.args, request.input) : null;
-  const listed = ready ? c.candidates(0, kListedAtOnce) : [];
-  const tally = ready ? c.tally() : null;
+  const parts = ready
+    ? readyMessage(c, answered)
+    : {
+        answer: answered,
+        diagnostic: diagnosed ? decodeShiftJis(diagnosed.error) : null,
+        slots: new Int32Array(0),
+        partStarts: new Int32Array(0),
+        slipBattles: [],
+        listed: [],
+        tally: null,
+      };
+  const { listed, tally } = parts;
   // The page answered the glance itself (the same module, the same
   // question): only the list and the table are left to send.
-  const message =
-    glanced && ready
-      ? { type: 'list', seq, listed, tally }
-      : {
-          type: 'answer',
-          seq,
-          answer: answered,
-          diagnostic: diagnosed ? decodeShiftJis(diagnosed.error) : null,
-          slots: ready ? c.recordSlots() : new Int32Array(0),
-          partStarts: ready ? c.partStarts() : new Int32Array(0),
-          listed,
-          tally,
-          slipBattles: ready ? Array.from(c.slipBattles()) : [],
-        };
+  const message = glanced && ready ? { type: 'list', seq, listed, tally } : { type: 'answer', seq, ...parts };
   const transfer = message.slots ? [message.slots.buffer, message.partStarts.buffer] : [];
   if (tally) {
     transfer.push(tally.normal.buffer, tally.fixed.buffer);
