@@ -98,6 +98,14 @@ void expectMatchesLiteral(const std::string& text, const PredictionOptions& opti
         }
     }
     EXPECT_EQ(answer.standing.firstSplit, firstSplit);
+    std::int32_t firstDiffering = -1;
+    for (std::int32_t pairs = answer.glance.pairFrom; count > 0 && pairs <= kPairWindow && firstDiffering < 0; ++pairs) {
+        const std::int32_t first = literalDistance(candidates[0] + n, pairs);
+        for (std::size_t c = 1; c < candidates.size() && firstDiffering < 0; ++c) {
+            firstDiffering = literalDistance(candidates[c] + n, pairs) != first ? pairs : firstDiffering;
+        }
+    }
+    EXPECT_EQ(answer.standing.firstDifferingPairs, firstDiffering);
 
     // The plan: with one candidate, where each stretch begins and its letters.
     ASSERT_EQ(answer.planCount, count > 0 ? kPairWindow + 1 - answer.glance.pairFrom : 0);
@@ -495,10 +503,12 @@ TEST(AnswerRecord, ReadsRecordsWithWipeOutsAsEntered) {
         {"[ab]//", AnswerStatus::kReady, 0, 3, 1, 0, false, 6, 6},
         {"abc", AnswerStatus::kReady, 0, 1, 3, 3, false, 0, 3},
         {"abc[d", AnswerStatus::kReady, 0, 1, 3, 3, true, 0, 3},
-        {"a[b/c]", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 0, 0},
-        {"a[b/", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 0, 0},
-        {"ab/x", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 0, 0},
-        {"ab/c]", AnswerStatus::kInvalid, 4, 0, 0, 0, false, 0, 0},
+        {"a[b/c]", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 0, 6},
+        {"a[b/", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 0, 4},
+        {"ab/x", AnswerStatus::kInvalid, 3, 0, 0, 0, false, 3, 4},
+        {"a/b/a[c/d]b", AnswerStatus::kInvalid, 7, 0, 0, 0, false, 4, 11},
+        {"a/b/a[c]/ax", AnswerStatus::kInvalid, 10, 0, 0, 0, false, 9, 11},
+        {"ab/c]", AnswerStatus::kInvalid, 4, 0, 0, 0, false, 3, 5},
         {std::string(kMaxRecordLength, '/'), AnswerStatus::kReady, 0, kMaxRecordLength + 1, 0, 0, false,
          kMaxRecordLength, kMaxRecordLength},
         {std::string(kMaxRecordLength - 1, 'a') + "/", AnswerStatus::kReady, 0, 2, kMaxRecordLength - 1, 0, false,
@@ -510,6 +520,18 @@ TEST(AnswerRecord, ReadsRecordsWithWipeOutsAsEntered) {
         Answer answer;
         answerRecord(c.text, PredictionOptions{}, storage.buffers(), *storage.answerScratch, answer);
         EXPECT_EQ(answer.status, c.status);
+        if (c.status == AnswerStatus::kInvalid) {
+            // The program's parser, on the part the report is run on, stops
+            // at the same byte.
+            EXPECT_EQ(answer.record.reportBegin, c.reportBegin);
+            EXPECT_EQ(answer.record.reportEnd, c.reportEnd);
+            std::vector<PatternSlot> slots(c.text.size() + 1, 0);
+            PatternError error;
+            const std::string_view part = std::string_view(c.text).substr(
+                static_cast<std::size_t>(c.reportBegin), static_cast<std::size_t>(c.reportEnd - c.reportBegin));
+            EXPECT_FALSE(parsePattern(part, slots.data(), error));
+            EXPECT_EQ(error.index, answer.errorIndex - answer.record.reportBegin);
+        }
         if (c.status != AnswerStatus::kReady) {
             EXPECT_EQ(answer.errorIndex, c.errorIndex);
             EXPECT_EQ(answer.count, 0);

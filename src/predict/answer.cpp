@@ -71,7 +71,7 @@ Standing standingOf(const Glance& glance) {
             standing.firstSplit = t + 1;
         }
     }
-    for (std::int32_t s = 0; s < glance.stretchCount && standing.firstDifferingPairs == 0; ++s) {
+    for (std::int32_t s = 0; s < glance.stretchCount && standing.firstDifferingPairs < 0; ++s) {
         const GlanceStretch& stretch = glance.stretches[static_cast<std::size_t>(s)];
         if (stretch.ahead.min != stretch.ahead.max) {
             standing.firstDifferingPairs = stretch.pairs;
@@ -148,6 +148,12 @@ void answerRecord(std::string_view text, const PredictionOptions& options, const
     RunRecord record;
     if (!readRecord(text, scratch, record, answer.record, answer.errorIndex)) {
         answer.status = AnswerStatus::kInvalid;
+        // The program's diagnostic, run on the part that holds the
+        // offending byte (every byte before it is a pattern character or a
+        // wipe-out mark), marks the same byte.
+        const std::size_t lastWipe = text.substr(0, static_cast<std::size_t>(answer.errorIndex)).rfind(kWipeOutMark);
+        answer.record.reportBegin = lastWipe != std::string_view::npos ? static_cast<std::int32_t>(lastWipe + 1) : 0;
+        answer.record.reportEnd = static_cast<std::int32_t>(text.size());
         return;
     }
 

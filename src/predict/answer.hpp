@@ -43,7 +43,9 @@ struct RecordShape {
     // wipe-out; else only the battles since the last one (reportSinceWipe),
     // for which the program gives the true current positions, though it
     // cannot see the earlier parts, so it may find more candidates than
-    // the record has.
+    // the record has. For a malformed record (kInvalid), the part that holds
+    // the offending byte, to the end: the program's diagnostic on it marks
+    // errorIndex - reportBegin.
     std::int32_t reportBegin = 0;
     std::int32_t reportEnd = 0;
     bool reportSinceWipe = false;
@@ -62,8 +64,9 @@ struct Standing {
     // candidates bring different formations; 0 when they agree on all.
     std::int32_t firstSplit = 0;
     // The lowest pair count whose stretch lies at different distances for
-    // different candidates; 0 when every stretch is equally far for all.
-    std::int32_t firstDifferingPairs = 0;
+    // different candidates; -1 when every stretch is equally far for all
+    // (0 is a pair count, with -a0).
+    std::int32_t firstDifferingPairs = -1;
 };
 
 // The nearest stretch of one pair count, as a plan: the glance's distances,

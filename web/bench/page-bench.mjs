@@ -6,6 +6,8 @@
 //   - the same on a record of 150 battles, 30 taps more: once a true record
 //     (one candidate, the glance in full), once with a slip at battle 20
 //     (no candidate, the slip box), from the click to the updated glance;
+//   - the same on a run of 1,000 battles in ten parts (nine wipe-outs),
+//     30 taps more in its last part: true, and with a slip in the fifth;
 //   - the heaviest question (empty pattern, -m 65536 -a0 -b 65536): from
 //     asking to its count shown, to its report shown, and the longest task
 //     that held the page's thread meanwhile;
@@ -96,6 +98,22 @@ for (const [name, record] of [
   long[name] = await tapSession(sequence.slice(150, 180));
 }
 
+// A run of 1,000 battles in ten parts: ten times the first 100 battles,
+// each replayed from the initial position after a wipe-out; 30 more
+// tapped in the last part, as they come: true, and with a slip at battle
+// 40 of the fifth part.
+const parts = Array.from({ length: 10 }, () => sequence.slice(0, 100));
+const partSlipped = parts.map((part, p) => (p === 4 ? `${part.slice(0, 39)}${part[39] === 'A' ? 'B' : 'A'}${part.slice(40)}` : part));
+const run = {};
+for (const [name, record] of [
+  ['true', parts.join('/')],
+  ['slipped', partSlipped.join('/')],
+]) {
+  await page.goto(`${base}?run-${name}#p=${encodeURIComponent(record)}&m=100&b=10`);
+  await settled(page);
+  run[name] = await tapSession(sequence.slice(100, 130));
+}
+
 // The heaviest question, asked of a page that is already open.
 await page.goto(`${base}#p=AB&m=100&b=10`);
 await settled(page);
@@ -142,10 +160,14 @@ console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
 console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 16 ms |`);
 console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
+console.log(`| 1,000-battle record in ten parts, 30 taps: tap to updated glance, median | ${ms(median(run.true.times))} (slowest ${ms(Math.max(...run.true.times))}) | at most 16 ms |`);
+console.log(`| the same with a slip at battle 40 of the fifth part | ${ms(median(run.slipped.times))} (slowest ${ms(Math.max(...run.slipped.times))}) | at most 16 ms |`);
 console.log(`| the same for a page that only echoes a click through a worker | ${ms(median(yardstick.times))} / ${ms(median(yardstick.framed))} | |`);
 console.log(`| heaviest question: count shown | ${ms(heavy.counted)} | within 300 ms |`);
 console.log(`| heaviest question: report shown | ${ms(heavy.reported)} | |`);
 console.log(`| longest task on the page's thread meanwhile | ${heavy.longest > 0 ? ms(heavy.longest) : 'none over 50 ms'} | |`);
 console.log(`| page code, gzip (${code.length} files) | ${(total / 1024).toFixed(1)} KiB | at most 100 KB |`);
 console.log(`| of which the WebAssembly module | ${(wasm.gzip / 1024).toFixed(1)} KiB (${(wasm.bytes / 1024).toFixed(1)} KiB raw) | |`);
-console.log(`\nthe sessions ended with ${taps.count}, ${long.true.count} and ${long.slipped.count} candidate(s)`);
+console.log(
+  `\nthe sessions ended with ${taps.count}, ${long.true.count}, ${long.slipped.count}, ${run.true.count} and ${run.slipped.count} candidate(s)`,
+);

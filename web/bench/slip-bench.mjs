@@ -1,8 +1,9 @@
-// Times the module's slip finder in Node (the engine of Chromium): records
-// of 150, 1000 and 65536 battles drawn from 0B8Dh with the middle battle
-// written wrong, and "[]", where every position is one battle off. Each
-// figure is the median of 30 calls after 5 to warm up, the analysis before
-// each call not counted.
+// Times the module's answer to a record nothing fits, which holds the slip
+// finder, in Node (the engine of Chromium): records of 150, 1000 and 65536
+// battles drawn from 0B8Dh with the middle battle written wrong, and "[]",
+// where every position is one battle off; and, to set it against, the
+// answer to the same record with its slip put right. Each figure is the
+// median of 30 calls after 5 to warm up.
 // Needs the built page (cmake --workflow --preset web) and the native
 // program (cmake --workflow --preset release), which tells the true battles.
 //
@@ -28,27 +29,35 @@ function median(values) {
   return sorted[sorted.length >> 1];
 }
 
-for (const [label, record] of [
-  ['150 battles, one slipped', slippedRecord(150)],
-  ['1000 battles, one slipped', slippedRecord(1000)],
-  ['65536 battles, one slipped', slippedRecord(65536)],
-  ['"[]"', '[]'],
-]) {
+function time(record, check) {
   const times = [];
   for (let run = 0; run < 35; run += 1) {
-    const analysis = core.analyze([record]);
-    if (analysis.candidateCount !== 0) {
-      throw new Error(`${label}: ${analysis.candidateCount} candidates`);
-    }
     const start = performance.now();
-    const slip = core.slip();
-    const time = performance.now() - start;
-    if (slip.mismatches !== 1) {
-      throw new Error(`${label}: nothing one battle off`);
-    }
+    const answer = core.answer([], record);
+    const took = performance.now() - start;
+    check(answer);
     if (run >= 5) {
-      times.push(time);
+      times.push(took);
     }
   }
-  console.log(`${label}: ${median(times).toFixed(3)} ms`);
+  return median(times);
+}
+
+for (const [label, record, right] of [
+  ['150 battles, one slipped', slippedRecord(150), known + trueBattles(known, 150 - known.length)],
+  ['1000 battles, one slipped', slippedRecord(1000), known + trueBattles(known, 1000 - known.length)],
+  ['65536 battles, one slipped', slippedRecord(65536), known + trueBattles(known, 65536 - known.length)],
+  ['"[]"', '[]', '.'],
+]) {
+  const slipped = time(record, (answer) => {
+    if (answer.count !== 0 || answer.slip?.mismatches !== 1) {
+      throw new Error(`${label}: ${answer.count} candidates, nothing one battle off`);
+    }
+  });
+  const fitting = time(right, (answer) => {
+    if (answer.count === 0) {
+      throw new Error(`${label}: the record put right has no candidate`);
+    }
+  });
+  console.log(`${label}: ${slipped.toFixed(3)} ms (put right: ${fitting.toFixed(3)} ms)`);
 }

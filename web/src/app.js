@@ -2,30 +2,37 @@
 // every change; its answers fill the views as they come.
 
 import { CoreClient } from './client.js';
-import { AnalysisStatus } from './core.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
-import { commandLine, programRequest } from './query.js';
+import { commandLine, optionArgs } from './query.js';
 import { formationLetter } from './glance-text.js';
+import { keyEdit, throughBattle, withBattle, withoutLastBattle } from './record.js';
+import { RunKeeper } from './run-keeper.js';
+import { loadRuns, newRunId, runOf } from './runs.js';
 import {
-  addFormation,
-  closeGroup,
-  openGroup,
-  throughBattle,
-  withBattle,
-  withoutLastBattle,
-  withoutOpenGroup,
-} from './record.js';
-import { cleanPattern, hashFromState, initialState, loadStoredState, normalHash, stateFromHash, storeState } from './state.js';
+  cleanPattern,
+  hashFromState,
+  initialRun,
+  initialState,
+  loadStoredState,
+  normalHash,
+  stateFromHash,
+  storeState,
+} from './state.js';
 import { bindTabs } from './tabs.js';
 import { keepUpToDate } from './update.js';
 import { clearProblem, showEcho, showHelpAsked, showInvalid } from './view-answer.js';
 import { appendCandidates, askMoreCandidates, clearCandidates, showCandidates } from './view-candidates.js';
+import { bindClear, withdrawRestore } from './view-clear.js';
 import { bindGlance, showGlance } from './view-glance.js';
-import { clearSlip, showSlip } from './view-slip.js';
-import { bindForecast, clearForecast, forecastShown, showForecast } from './view-forecast.js';
+import { bindSlip, clearSlip, showSlip } from './view-slip.js';
+import { bindForecast, clearForecast, forecastShown, nameFormations, showForecast } from './view-forecast.js';
 import { bindOptions, setOptionLimits, showEffectiveOptions, showOptions } from './view-options.js';
 import { bindReport, reportPending, showReport } from './view-report.js';
+import { bindRuns, runsShown, showRunProblem, showRuns } from './view-runs.js';
+import { bindShare, forgetLink } from './view-share.js';
+import { bindLanguage, showWords } from './view-words.js';
+import { chooseLanguage, keepLanguage, setLanguage, storedLanguage, words } from './words.js';
 
 // The browser's storage, or null where site data is blocked: reading the
 // property itself throws then.
@@ -40,99 +47,141 @@ function browserStorage(name) {
 const tabStorage = browserStorage('sessionStorage');
 const deviceStorage = browserStorage('localStorage');
 
+setLanguage(chooseLanguage(storedLanguage(deviceStorage), navigator.languages ?? [navigator.language]));
+
+const stored = { tab: loadStoredState(tabStorage), device: loadStoredState(deviceStorage) };
 let state = initialState({
   hash: location.hash,
   reloaded: performance.getEntriesByType('navigation')[0]?.type === 'reload',
-  tab: loadStoredState(tabStorage),
-  device: loadStoredState(deviceStorage),
+  ...stored,
 });
-let asked = null; // the question the views are answering: { state, request, analysis }
+let asked = null; // the question the views are answering: { state, question, answer, seq }
+let recordLimit = Infinity; // the longest record the core reads, once it has said
+let keeping = true; // whether the browser kept the last change
+const runs = new RunKeeper(
+  deviceStorage,
+  initialRun(state, [stored.tab, stored.device], (s) => runOf(loadRuns(deviceStorage), s), newRunId),
+  () => cannotKeep(),
+  () => runsShown() && drawRuns(),
+);
 
-const client = new CoreClient({
+// The core's latest messages, drawn again when the language changes.
+const latest = { answer: null, report: null, failure: null };
+
+const handlers = {
   hello({ version, limits }) {
     byId('version').textContent = `skirmcast ${version}`;
     setOptionLimits(limits);
-    ask();
+    // A record longer than the core reads would show battles it never saw.
+    recordLimit = limits.maxRecordLength;
+    const pattern = cleanPattern(state.pattern, recordLimit);
+    if (pattern !== state.pattern) {
+      change({ pattern });
+    } else {
+      ask();
+    }
   },
-  answer({ analysis, slots, diagnostic, listed, tally, glance, slip }) {
-    asked.analysis = analysis;
-    const pattern = asked.state.pattern;
+  // The core's answer laid out: it decides everything about the record,
+  // the sequence and the options; the views only say it.
+  answer({ answer, diagnostic, slots, partStarts, listed, tally, slipBattles }) {
+    asked.answer = answer;
+    const record = asked.state.pattern;
+    const opened = answer.record.groupOpen ? record.slice(answer.record.answeredBytes) : '';
     // The likeliest slip's battles are marked in the record as understood.
-    const slipped = analysis.status === AnalysisStatus.ready && analysis.candidateCount === 0 ? slip?.groups[0]?.battles : null;
-    showEcho(slots, pattern.slice(asked.answered.length), slipped ?? []);
-    showEffectiveOptions(asked.state, analysis.options);
+    const slipped = answer.showSlips ? (answer.slip.groups[0]?.battles ?? []).map(({ battle }) => battle) : [];
+    showEcho(slots, partStarts, opened, slipped);
+    showEffectiveOptions(answer.options);
     clearProblem();
     clearSlip();
-    if (analysis.status === AnalysisStatus.ready) {
-      showGlance(glance, analysis.slotCount);
-      if (analysis.candidateCount === 0) {
-        showSlip(slip, slots, (group) => fixSlip(pattern, group));
+    if (answer.status === 'ready') {
+      showGlance(answer, slots);
+      if (answer.showSlips) {
+        showSlip(answer.slip, slipBattles, (group) => fixSlip(record, group));
       }
-      showCandidates(listed, listing(analysis));
-      showForecast(tally, analysis.candidateCount);
+      showCandidates(listed, listing(answer));
+      showForecast(tally, answer.count, answer.statistics.table);
     } else {
       clearAnswer();
-      if (analysis.status === AnalysisStatus.invalid) {
-        showInvalid(diagnostic, analysis.errorIndex);
-      } else if (analysis.status === AnalysisStatus.help) {
+      if (answer.status === 'invalid') {
+        showInvalid(diagnostic, record, answer.errorIndex);
+      } else if (answer.status === 'help') {
         showHelpAsked();
       } else {
-        this.failure({ message: analysis.status === AnalysisStatus.outOfMemory ? 'メモリが足りません' : `状態 ${analysis.status}` });
+        this.failure({ message: answer.status === 'outOfMemory' ? words().outOfMemory : words().status(answer.status) });
       }
     }
     markAnswered();
   },
   more({ seq, first, listed }) {
     // Only the page it asked for, of the list on screen.
-    if (seq === asked.seq && asked.analysis) {
-      const { analysis } = asked;
-      appendCandidates(listed, first, listing(analysis));
+    if (seq === asked.seq && asked.answer) {
+      appendCandidates(listed, first, listing(asked.answer));
     }
   },
   report(report) {
-    showReport(report, commandLine(asked.reported ?? asked.request));
+    showReport(report, report.request ? commandLine(report.request) : '');
   },
   failure({ message }) {
     clearAnswer();
     const box = byId('problem');
     box.className = 'problem invalid';
-    box.textContent = `計算できませんでした: ${message}`;
+    box.textContent = words().failed(message);
     box.hidden = false;
+  },
+};
+
+const client = new CoreClient({
+  ...handlers,
+  answer(message) {
+    latest.answer = message;
+    latest.failure = null;
+    handlers.answer(message);
+    // The run as answered takes its place among the recent ones; an
+    // answer to a record since changed waits for its own.
+    if (asked.state === state) {
+      const { answer } = message;
+      runs.answered(state, answer.status === 'ready' ? answer.count : null);
+    }
+  },
+  report(report) {
+    latest.report = report;
+    handlers.report(report);
+  },
+  failure(message) {
+    latest.failure = message;
+    handlers.failure(message);
   },
 });
 
 // No count, list nor table stays on screen from an earlier answer.
 function clearAnswer() {
-  showGlance(null, 0);
+  showGlance(null);
   clearSlip();
   clearCandidates();
   clearForecast();
+}
+
+// What the list shows, as the core decided it for the report.
+function listing(answer) {
+  return {
+    total: answer.count,
+    limit: answer.options.listLimit.value,
+    listedCount: answer.listedCount,
+    cutShort: answer.cutShort,
+    battles: answer.record.battles,
+  };
 }
 
 // A slip box's fix writes the sequence's formations into the battles it
 // names, in the record it was drawn for. Should the record have changed at
 // or before those battles since (an undo, an edit), the fix no longer
 // means what it says, and the next answer brings a box of its own.
-// What the list shows, as the core decided it for the report.
-function listing(analysis) {
-  return {
-    total: analysis.candidateCount,
-    limit: analysis.options.listLimit,
-    listedCount: analysis.listedCount,
-    cutShort: analysis.cutShort,
-    battles: analysis.slotCount,
-  };
-}
-
 function fixSlip(answered, group) {
-  const last = Math.max(...group.battles);
+  const last = Math.max(...group.battles.map(({ battle }) => battle));
   if (throughBattle(state.pattern, last) !== throughBattle(answered, last)) {
     return;
   }
-  const pattern = group.battles.reduce(
-    (text, battle, i) => withBattle(text, battle, formationLetter(group.brought[i])),
-    state.pattern,
-  );
+  const pattern = group.battles.reduce((text, { battle, brought }) => withBattle(text, battle, formationLetter(brought)), state.pattern);
   change({ pattern });
 }
 
@@ -183,17 +232,19 @@ function addressSoon(delay) {
 
 // Said once, and left on screen: every later write would fail the same way.
 function cannotKeep() {
+  keeping = false;
   const note = byId('storage-note');
   if (note.hidden) {
-    note.textContent = 'この端末には記録を保存できません。';
+    note.textContent = words().cannotKeep;
     note.hidden = false;
   }
 }
 
 function save() {
   const over = normalHash(location.hash);
-  const kept = [tabStorage, deviceStorage].map((storage) => storeState(storage, state, over));
-  if (kept.includes(false)) {
+  const kept = [tabStorage, deviceStorage].map((storage) => storeState(storage, state, over, runs.id));
+  keeping = !kept.includes(false);
+  if (!keeping) {
     cannotKeep();
     // The address is all that keeps the record now: it cannot wait.
     updateAddress();
@@ -203,14 +254,13 @@ function save() {
   }
 }
 
-// A group being entered is no battle yet: the core answers the record
-// before it, so that the last answer stays on screen until "]".
+// The record as it stands and the options: the core answers the record
+// before a group being entered, so that the last answer stays on screen
+// until "]".
 function ask() {
-  const answered = withoutOpenGroup(state.pattern);
-  const request = programRequest({ ...state, pattern: answered });
-  const reported = answered === state.pattern ? null : programRequest(state);
+  const question = { options: optionArgs(state), record: state.pattern };
   reportPending();
-  asked = { state, answered, request, reported, analysis: null, seq: client.ask(request, reported) };
+  asked = { state, question, answer: null, seq: client.ask(question) };
 }
 
 // The field shows the latest battles when the record is longer than it;
@@ -227,7 +277,9 @@ function showRecordEnd() {
 function change(patch) {
   state = { ...state, ...patch };
   if ('pattern' in patch) {
-    state.pattern = cleanPattern(state.pattern);
+    state.pattern = cleanPattern(state.pattern, recordLimit);
+    withdrawRestore();
+    forgetLink();
   }
   const field = byId('pattern');
   if (field.value !== state.pattern) {
@@ -244,45 +296,153 @@ function undo() {
   change({ pattern: withoutLastBattle(state.pattern) });
 }
 
+// A key that cannot act on the record as it stands ("]" with no letter in
+// the group, "." or a wipe-out inside one, anything past the longest
+// record) changes nothing at all.
 function key(k) {
-  const edit = { '[': openGroup, ']': closeGroup }[k] ?? ((text) => addFormation(text, k));
-  change({ pattern: edit(state.pattern) });
+  const pattern = keyEdit(k)(state.pattern);
+  if (pattern !== state.pattern && pattern.length <= recordLimit) {
+    change({ pattern });
+  }
 }
 
-function clear() {
-  const dialog = byId('clear-dialog');
-  dialog.showModal();
+// The count the core gave for the record on screen, if it has answered it.
+function countNow() {
+  const answer = asked?.state === state ? asked.answer : null;
+  return answer?.status === 'ready' ? answer.count : null;
 }
 
-function bindClearDialog() {
-  const dialog = byId('clear-dialog');
-  byId('clear-cancel').addEventListener('click', () => dialog.close());
-  byId('clear-confirm').addEventListener('click', () => {
-    dialog.close();
-    change({ pattern: '' });
-  });
+// Another run takes the screen: the one on screen is kept among the recent
+// runs first. Where it cannot be, a clear still goes ahead (the player said
+// so, and can undo it), a link opened still opens (the address has left
+// the record already), but another kept run is not opened.
+function switchRun(id, patch, { mustKeep = false } = {}) {
+  if (!runs.leave(state, countNow()) && mustKeep) {
+    return false;
+  }
+  runs.id = id;
+  change(patch);
+  showOptions(state);
+  return true;
+}
+
+let cleared = null; // the run a clear put aside, until the record changes again
+
+function clearRecord() {
+  const before = { id: runs.id, pattern: state.pattern };
+  switchRun(newRunId(), { pattern: '' });
+  cleared = before;
+}
+
+function restoreRecord() {
+  if (cleared) {
+    const { id, pattern } = cleared;
+    cleared = null;
+    runs.id = id;
+    change({ pattern });
+  }
+}
+
+function reopen(run) {
+  const opened = stateFromHash(run.hash);
+  if (opened && run.id !== runs.id) {
+    if (switchRun(run.id, opened, { mustKeep: true })) {
+      drawRuns();
+      // Its button is gone with the redrawn list; the focus stays at the list.
+      byId('runs').querySelector('summary').focus();
+    } else {
+      showRunProblem(words().runKeepFailed);
+    }
+  }
+}
+
+function drawRuns() {
+  showRuns({ runs: runs.runs(), current: runs.id, canKeep: runs.canKeep, open: reopen });
+}
+
+// The link to the record on screen, as the address will hold it.
+function link() {
+  return `${location.origin}${location.pathname}${hashFromState(state)}`;
+}
+
+// Every text again in the language chosen, the core's answers included.
+function chooseLanguageNow(code) {
+  setLanguage(code);
+  keepLanguage(deviceStorage, code);
+  showWords();
+  nameFormations();
+  showKeypadState(state.pattern);
+  if (!byId('storage-note').hidden) {
+    byId('storage-note').textContent = words().cannotKeep;
+  }
+  forgetLink();
+  const seq = asked?.seq;
+  if (latest.failure) {
+    handlers.failure(latest.failure);
+  } else if (latest.answer?.seq === seq) {
+    handlers.answer(latest.answer);
+  }
+  if (latest.report?.seq === seq) {
+    handlers.report(latest.report);
+  }
+  if (runsShown()) {
+    drawRuns();
+  }
+}
+
+// Records a link or another tab put aside: each kept among the recent
+// runs, since the record on screen is another.
+function keepDisplaced() {
+  const shown = hashFromState(state);
+  const kept = loadRuns(deviceStorage);
+  const done = new Set();
+  // The device's first: of one run, it holds the latest record.
+  for (const place of [stored.device, stored.tab]) {
+    if (place && place.state.pattern !== '' && hashFromState(place.state) !== shown) {
+      let id = place.run ?? runOf(kept, place.state) ?? newRunId();
+      if (id === runs.id) {
+        // The run on screen went back to an earlier record of its own (an
+        // older link to it): the later record is kept as a run apart.
+        id = newRunId();
+      }
+      if (!done.has(id)) {
+        done.add(id);
+        const before = kept.find((run) => run.id === id && run.hash === hashFromState(place.state));
+        runs.keep(place.state, null, id, before?.at ?? Date.now());
+      }
+    }
+  }
 }
 
 function start() {
+  showWords();
+  nameFormations();
   byId('pattern').value = state.pattern;
   showRecordEnd();
   showOptions(state);
   showKeypadState(state.pattern);
   byId('pattern').addEventListener('input', (event) => change({ pattern: event.target.value }));
-  bindKeypad({ key, undo, clear });
-  bindClearDialog();
+  bindKeypad({ key, undo });
+  bindClear({ clear: clearRecord, restore: restoreRecord, kept: () => keeping && runs.canKeep });
   bindOptions(change);
+  bindLanguage(chooseLanguageNow);
+  bindShare(link);
+  bindRuns(drawRuns);
+  bindSlip();
   bindGlance();
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
   // The record as the page starts from it, kept for the next reload.
   save();
+  if (runs.canKeep) {
+    keepDisplaced();
+  }
   // The list on screen is extended only while it answers the newest
   // question; a new answer redraws it from the start.
   byId('candidates-more').addEventListener('click', () => {
-    if (asked.analysis) {
-      askMoreCandidates((first) => client.more(asked.seq, asked.request, first));
+    if (asked.answer) {
+      askMoreCandidates((first) => client.more(asked.seq, asked.question, first));
     }
   });
   // A link opened while the page is already open.
@@ -292,8 +452,7 @@ function start() {
     }
     const linked = stateFromHash(location.hash);
     if (linked && hashFromState(linked) !== hashFromState(state)) {
-      change(linked);
-      showOptions(state);
+      switchRun(runOf(runs.runs(), linked) ?? newRunId(), linked);
     }
   });
   // Where site data is blocked, no service worker can be kept either, and

@@ -50,20 +50,19 @@ export class CoreClient {
     }
   }
 
-  // request: { args, input } as programRequest makes it, for the views;
-  // reportRequest: the one the report view shows, when it differs (the
-  // record with a group still open), or null.
-  ask(request, reportRequest = null) {
+  // question: { options, record }: the options as command-line arguments
+  // and the run's record as it stands.
+  ask(question) {
     this.#seq += 1;
-    this.#worker.postMessage({ type: 'question', seq: this.#seq, request, reportRequest });
+    this.#worker.postMessage({ type: 'question', seq: this.#seq, ...question });
     return this.#seq;
   }
 
   // The listed candidates from number first + 1 on, for the answer to
-  // question seq (asked with request); the reply says both again, and none
-  // comes once a newer question was asked.
-  more(seq, request, first) {
-    this.#worker.postMessage({ type: 'more', seq, request, first });
+  // question seq; the reply says both again, and none comes once a newer
+  // question was asked.
+  more(seq, question, first) {
+    this.#worker.postMessage({ type: 'more', seq, ...question, first });
   }
 
   // The whole current report as text; null if a newer question overtook it.

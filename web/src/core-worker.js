@@ -1,8 +1,14 @@
 // Runs the core away from the page's thread, so that no run, however large,
 // holds up a tap. Only the newest question is answered: one that a newer
 // question overtakes while it waits is dropped.
+//
+// A question is a run's record and the options as command-line arguments;
+// its answer is the core's structured answer with the first candidates,
+// the statistics and the record as the core read it, and then the program's
+// report on the part of the record the answer names.
 
-import { AnalysisStatus, loadCore } from './core.js';
+import { loadCore } from './core.js';
+import { requestFor } from './query.js';
 import { cutReport, joinBytes } from './report-text.js';
 import { decodeShiftJis } from './sjis.js';
 
@@ -16,7 +22,7 @@ const core = new Promise((resolve) => {
 }).then(loadCore);
 
 // The newest question and the newest request for more candidates; the
-// core keeps one analysis at a time, so they take turns.
+// core keeps one answer at a time, so they take turns.
 const jobs = { question: null, more: null };
 let working = false;
 let newest = 0; // the seq of the newest question
@@ -31,52 +37,63 @@ function yieldToMessages() {
   });
 }
 
-async function answer({ seq, request, reportRequest }) {
+// The program's command line for the part of the record the answer says
+// its report can be run on; the whole question when the options ask for
+// the usage (the report then is the usage); null when there is none to run
+// (a record too long for it, or no battle since the last wipe-out).
+function reportRequest(options, record, answer) {
+  if (answer.status === 'help') {
+    return requestFor(options, record);
+  }
+  const { begin, end, sinceWipe } = answer.record.report;
+  if ((answer.status !== 'ready' && answer.status !== 'invalid') || (answer.status === 'ready' && sinceWipe && begin === end)) {
+    return null;
+  }
+  // Every byte before the range's end is ASCII when the record was read,
+  // and before its beginning when it was not: bytes and characters agree.
+  const part = answer.status === 'ready' ? record.slice(begin, end) : record.slice(begin);
+  return requestFor(options, part);
+}
+
+async function answer({ seq, options, record }) {
   const c = await core;
-  const analysis = c.analyze(request.args, request.input);
-  const slots = c.slots(analysis.slotCount);
-  let answer = {
+  const answered = c.answer(options, record);
+  const ready = answered.status === 'ready';
+  // A malformed record is shown with the program's own diagnostic: its run
+  // is quick and is the report as well.
+  const request = reportRequest(options, record, answered);
+  const diagnosed = answered.status === 'invalid' ? c.run(request.args, request.input) : null;
+  const message = {
     type: 'answer',
     seq,
-    analysis,
-    slots,
-    diagnostic: null,
-    listed: [],
-    tally: null,
-    glance: null,
-    slip: null,
+    answer: answered,
+    diagnostic: diagnosed ? decodeShiftJis(diagnosed.error) : null,
+    slots: ready ? c.recordSlots() : new Int32Array(0),
+    partStarts: ready ? c.partStarts() : new Int32Array(0),
+    listed: ready ? c.candidates(0, kListedAtOnce) : [],
+    tally: ready ? c.tally() : null,
+    slipBattles: ready ? Array.from(c.slipBattles()) : [],
   };
-  // A malformed text is shown with the program's own diagnostic: its run is
-  // quick and is the report as well.
-  let run = null;
-  if (analysis.status === AnalysisStatus.invalid) {
-    run = c.run(request.args, request.input);
-    answer.diagnostic = decodeShiftJis(run.error);
-  } else if (analysis.status === AnalysisStatus.ready) {
-    const listed = c.candidates(0, kListedAtOnce);
-    const tally = c.tally();
-    const glance = c.glance();
-    // Where the record went wrong, only when nothing fits it.
-    const slip = analysis.candidateCount === 0 ? c.slip() : null;
-    answer = { ...answer, listed, tally, glance, slip };
+  const transfer = [message.slots.buffer, message.partStarts.buffer];
+  if (message.tally) {
+    transfer.push(message.tally.normal.buffer, message.tally.fixed.buffer);
   }
-  // analysis.status === AnalysisStatus.help: the command line asked for the
-  // help text, which the report below carries; there is nothing else to
-  // answer, and it is no failure. AnalysisStatus.outOfMemory is one.
-  postMessage(answer, answer.tally ? [answer.tally.normal.buffer, answer.tally.fixed.buffer] : []);
+  postMessage(message, transfer);
   await yieldToMessages();
   if (jobs.question) {
     return;
   }
-  // The report is the program's for the record as it stands, even where
-  // the views answer a shorter one (a group still being entered).
-  // reportRequest: null when it is the question itself.
-  run = reportRequest ? c.run(reportRequest.args, reportRequest.input) : (run ?? c.run(request.args, request.input));
+  const none = { output: new Uint8Array(0), error: new Uint8Array(0) };
+  const run = diagnosed ?? (request ? c.run(request.args, request.input) : none);
   report = { seq, bytes: joinBytes(run.output, run.error) };
   const { shown, lineCount, truncated } = cutReport(report.bytes);
   postMessage({
     type: 'report',
     seq,
+    request,
+    // After a wipe-out the report covers only the battles since the last
+    // one (null: the whole record).
+    sinceWipe: answered.status === 'ready' && answered.record.report.sinceWipe ? answered.record.sinceWipe : null,
     text: decodeShiftJis(shown),
     lineCount,
     truncated,
@@ -86,12 +103,12 @@ async function answer({ seq, request, reportRequest }) {
 
 // More of the list that question seq's answer began; none once a newer
 // question came, whose answer replaces that list.
-async function more({ seq, request, first }) {
+async function more({ seq, options, record, first }) {
   const c = await core;
   if (seq !== newest) {
     return;
   }
-  c.analyze(request.args, request.input);
+  c.answer(options, record);
   postMessage({ type: 'more', seq, first, listed: c.candidates(first, kListedAtOnce) });
 }
 
@@ -124,7 +141,7 @@ onmessage = async ({ data }) => {
         return null;
       });
       if (c) {
-        postMessage({ type: 'hello', version: c.version(), limits: c.optionLimits() });
+        postMessage({ type: 'hello', version: c.version(), limits: c.limits() });
       }
       break;
     }

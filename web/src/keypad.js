@@ -1,22 +1,23 @@
 // Entry battle by battle: the on-screen keys, and on a keyboard A to D, ".",
-// "[", "]" and Backspace wherever the focus is not in a text field.
+// "[", "]", "/" (a wipe-out) and Backspace wherever the focus is not in a
+// text field.
 
 import { byId } from './dom.js';
-import { isGroupOpen } from './record.js';
+import { canCloseGroup, isGroupOpen } from './record.js';
+import { words } from './words.js';
 
-const kKeyboardKeys = new Set(['A', 'B', 'C', 'D', '.', '[', ']']);
+const kKeyboardKeys = new Set(['A', 'B', 'C', 'D', '.', '[', ']', '/']);
 
 function typingInAField(target) {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
 }
 
-// actions: { key(k), undo(), clear() }
+// actions: { key(k), undo() } (the clear key asks first: view-clear.js)
 export function bindKeypad(actions) {
   for (const button of document.querySelectorAll('.key[data-key]')) {
     button.addEventListener('click', () => actions.key(button.dataset.key));
   }
   byId('undo').addEventListener('click', actions.undo);
-  byId('clear').addEventListener('click', actions.clear);
   document.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.metaKey || event.altKey || typingInAField(event.target) || document.querySelector('dialog[open]')) {
       return;
@@ -32,13 +33,17 @@ export function bindKeypad(actions) {
   });
 }
 
-// The keys that make sense for the record as it stands.
+// The keys that make sense for the record as it stands; "]" says why it
+// cannot be pressed (no group open, or none of its letters yet).
 export function showKeypadState(text) {
   const open = isGroupOpen(text);
+  const closable = canCloseGroup(text);
   document.querySelector('.key[data-key="."]').disabled = open;
   document.querySelector('.key[data-key="["]').disabled = open;
+  document.querySelector('.key[data-key="/"]').disabled = open;
   document.querySelector('.key[data-key="["]').classList.toggle('open', open);
-  document.querySelector('.key[data-key="]"]').disabled = !open;
+  document.querySelector('.key[data-key="]"]').disabled = !closable;
+  byId('close-reason').textContent = closable ? '' : open ? words().closeNeedsLetter : words().closeNeedsGroup;
   byId('undo').disabled = text === '';
   byId('clear').disabled = text === '';
 }

@@ -1,10 +1,10 @@
 // The page's state as the program's command line: the report view shows
 // exactly what `skirmcast` prints for these arguments and this input.
 
-// state: { pattern, listLimit, forecastBattles, pairMinimum } with the
-// option fields as typed ('' for the default) and pairMinimum null when
-// the pair forecast is off.
-export function programRequest(state) {
+// The options as command-line arguments. state: { listLimit,
+// forecastBattles, pairMinimum } as typed ('' for the default), pairMinimum
+// null when the pair forecast is off.
+export function optionArgs(state) {
   const args = [];
   if (state.listLimit !== '') {
     args.push('-m', state.listLimit);
@@ -15,15 +15,19 @@ export function programRequest(state) {
   if (state.pairMinimum !== null) {
     args.push(...(state.pairMinimum === '' ? ['-a'] : ['-a', state.pairMinimum]));
   }
+  return args;
+}
+
+// The program's command line for a pattern under the options (arguments).
+export function requestFor(options, pattern) {
   // The pattern comes first, so that no option can take it for its number.
   // A pattern argument cannot begin with "-" (that is an option) nor be
   // empty; such a text goes in as the line on standard input instead, where
   // the program reads it the same way.
-  const pattern = state.pattern;
   if (pattern !== '' && !pattern.startsWith('-')) {
-    return { args: [pattern, ...args], input: '' };
+    return { args: [pattern, ...options], input: '' };
   }
-  return { args, input: `${pattern}\n` };
+  return { args: options, input: `${pattern}\n` };
 }
 
 // The same request written as a shell command, for the report's heading.

@@ -1,5 +1,10 @@
-// The record of battles, kept as text in the pattern language and edited a
-// battle at a time: a letter A to D, "." for any, or a group "[BC]".
+// The record of a run, kept as text in the pattern language and edited a
+// battle at a time: a letter A to D, "." for any, or a group "[BC]"; and a
+// wipe-out, "/", between the parts of the run it separates (the sequence
+// goes back to where the record began). The console companion edits its
+// record by the same rules (tests/fixtures/record_keys.txt holds both).
+
+export const kWipeOut = '/';
 
 // A group is open when its "[" has no "]" after it yet.
 export function isGroupOpen(text) {
@@ -15,16 +20,42 @@ export function addFormation(text, key) {
   return text + key;
 }
 
+// A wipe-out stands between battles, never inside a group.
+export function addWipeOut(text) {
+  return isGroupOpen(text) ? text : text + kWipeOut;
+}
+
 export function openGroup(text) {
   return isGroupOpen(text) ? text : `${text}[`;
 }
 
-export function closeGroup(text) {
-  return isGroupOpen(text) ? `${text}]` : text;
+// A group with no letter fits no battle at all: it cannot be closed empty.
+export function canCloseGroup(text) {
+  return isGroupOpen(text) && !text.endsWith('[');
 }
 
-// The text of the last battle: a closed group whole, otherwise the last
-// character (a letter of a group still open counts on its own).
+export function closeGroup(text) {
+  return canCloseGroup(text) ? `${text}]` : text;
+}
+
+// The edit a key makes: A to D (upper case), ".", "[", "]" and the
+// wipe-out "/". A key that cannot act where the record stands leaves it
+// as it is.
+export function keyEdit(key) {
+  switch (key) {
+    case '[':
+      return openGroup;
+    case ']':
+      return closeGroup;
+    case kWipeOut:
+      return addWipeOut;
+    default:
+      return (text) => addFormation(text, key);
+  }
+}
+
+// The text of the last battle or wipe-out: a closed group whole, otherwise
+// the last character (a letter of a group still open counts on its own).
 export function lastBattle(text) {
   if (text.endsWith(']')) {
     const open = text.lastIndexOf('[');
@@ -39,24 +70,39 @@ export function withoutLastBattle(text) {
   return text.slice(0, text.length - lastBattle(text).length);
 }
 
-// Where each battle stands in the text: [start, end) per battle, a group
-// with its brackets. A group still open at the end is no battle yet.
-export function battleSpans(text) {
-  const spans = [];
+// Where each battle stands in the text and which it is as the player
+// entered it: { start, end } of its text (a group with its brackets), its
+// part (0 before the first wipe-out) and its number in that part. A
+// wipe-out mark is no battle; a group still open at the end is none yet.
+export function battlePlaces(text) {
+  const places = [];
+  let part = 0;
+  let inPart = 0;
   for (let at = 0; at < text.length; ) {
+    let end = at + 1;
+    if (text[at] === kWipeOut) {
+      part += 1;
+      inPart = 0;
+      at = end;
+      continue;
+    }
     if (text[at] === '[') {
       const close = text.indexOf(']', at);
       if (close < 0) {
         break;
       }
-      spans.push([at, close + 1]);
-      at = close + 1;
-    } else {
-      spans.push([at, at + 1]);
-      at += 1;
+      end = close + 1;
     }
+    inPart += 1;
+    places.push({ start: at, end, part, inPart });
+    at = end;
   }
-  return spans;
+  return places;
+}
+
+// [start, end) of each battle's text, numbered among all battles.
+export function battleSpans(text) {
+  return battlePlaces(text).map(({ start, end }) => [start, end]);
 }
 
 // The text with battle number `battle` (1-based) written as `formation`

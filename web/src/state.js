@@ -2,13 +2,7 @@
 // address: #p=<pattern>&m=<n>&b=<n>&a=<n>, the pattern percent-encoded and
 // "a" absent while the pair forecast is off.
 
-import { readNumber } from './program-number.js';
-
 const kStorageKey = 'skirmcast.state';
-
-// The longest pattern the program reads; a longer one it would cut short,
-// and the page would show battles the core never saw.
-export const kPatternLimit = 65536;
 
 export function emptyState() {
   return { pattern: '', listLimit: '', forecastBattles: '', pairMinimum: null };
@@ -18,26 +12,33 @@ export function emptyState() {
 // Control characters go: the field drops line breaks, a NUL would end the
 // program's text early, and none of them can be seen. Everything else stays,
 // so that a typo still gets the program's diagnostic with its character
-// marked.
-export function cleanPattern(text) {
+// marked. limit: the longest record the core reads (it says so when it has
+// loaded); a longer one would show battles the core never saw.
+export function cleanPattern(text, limit = Infinity) {
   const kept = text.replace(/[\u0000-\u001f\u007f-\u009f]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '');
-  return kept.length > kPatternLimit ? kept.slice(0, kPatternLimit) : kept;
+  return kept.length > limit ? kept.slice(0, limit) : kept;
 }
 
 // What a number field can hold: the HTML form of a floating-point number.
 const kFieldNumber = /^-?(?:\d+|\d*\.\d+)(?:[eE][+-]?\d+)?$/;
+// White space before a signed whole number: the program reads " 7" and "+5"
+// as 7 and 5, but a number field cannot hold them.
+const kPaddedWhole = /^[ \t\n\v\f\r]*\+?(-?\d+)$/;
 
-// An option's text from a link or storage. A number the program reads
-// ("+5", " 7", "007") is written the plain way, so that the number field can
-// show it; another text a number field can hold ("1e3", "2.5") stays, for
-// its note to say why the program takes the default; the rest is unset.
+// An option's text from a link or storage, as a number field can hold it.
+// A whole number with white space or a "+" before it is written without
+// them (the one thing a field cannot show that the program reads the same
+// way); another text a number field can hold ("1e3", "2.5", "99999999999")
+// stays, and the core's answer says what the program makes of it; the
+// rest is unset. Only the text's form is looked at here: its value and
+// range are the core's to judge.
 function optionText(value) {
   if (typeof value !== 'string' || value === '') {
     return '';
   }
-  const number = readNumber(value);
-  if (number !== null) {
-    return String(number);
+  const padded = kPaddedWhole.exec(value);
+  if (padded) {
+    return padded[1];
   }
   return kFieldNumber.test(value) ? value : '';
 }
@@ -99,29 +100,41 @@ export function normalHash(hash) {
   return state ? hashFromState(state) : '';
 }
 
+// A run's name as runs.js makes it.
+const kRunId = /^[0-9a-z]{1,32}$/;
+
 // storage: the browser's storage, or null where the browser refuses it.
-// Returns { state, over } with the address the record was typed over, or
-// null when nothing usable is stored.
+// Returns { state, over, run } with the address the record was typed over
+// and the run it belongs to (null if not named), or null when nothing
+// usable is stored.
 export function loadStoredState(storage) {
   try {
     const stored = JSON.parse(storage?.getItem(kStorageKey) ?? 'null');
     if (!stored || typeof stored !== 'object') {
       return null;
     }
-    return { state: stateFrom((key) => stored[key]), over: typeof stored.over === 'string' ? stored.over : '' };
+    return {
+      state: stateFrom((key) => stored[key]),
+      over: typeof stored.over === 'string' ? stored.over : '',
+      run: typeof stored.r === 'string' && kRunId.test(stored.r) ? stored.r : null,
+    };
   } catch {
     return null;
   }
 }
 
-// Keeps the record with the address it was typed over. Returns false when
-// the browser would not keep it (site data blocked, storage full); the
-// record kept before then goes too, so that no reload can bring back an
-// older record than the one on screen.
-export function storeState(storage, state, over) {
+// Keeps the record with the address it was typed over and its run's name.
+// Returns false when the browser would not keep it (site data blocked,
+// storage full); the record kept before then goes too, so that no reload
+// can bring back an older record than the one on screen.
+export function storeState(storage, state, over, run = null) {
   const { pattern: p, listLimit: m, forecastBattles: b, pairMinimum: a } = state;
+  const kept = a === null ? { p, m, b, over } : { p, m, b, a, over };
+  if (run !== null) {
+    kept.r = run;
+  }
   try {
-    storage.setItem(kStorageKey, JSON.stringify(a === null ? { p, m, b, over } : { p, m, b, a, over }));
+    storage.setItem(kStorageKey, JSON.stringify(kept));
     return true;
   } catch {
     try {
@@ -144,4 +157,17 @@ export function initialState({ hash, reloaded, tab, device }) {
     return reloaded && tab && tab.over !== '' && tab.over === hashFromState(linked) ? tab.state : linked;
   }
   return tab?.state ?? device?.state ?? emptyState();
+}
+
+// The run a page starts in: the one its record was stored with, found in
+// the tab first, then on the device, then among the kept runs; else a new
+// one (newRun()). stored: what loadStoredState gave for each place.
+export function initialRun(state, stored, keptRunOf, newRun) {
+  const hash = hashFromState(state);
+  for (const place of stored) {
+    if (place?.run && hashFromState(place.state) === hash) {
+      return place.run;
+    }
+  }
+  return keptRunOf(state) ?? newRun();
 }

@@ -11,6 +11,7 @@
 // reading, and the record survives a reload in any case.
 
 import { el } from './dom.js';
+import { words } from './words.js';
 
 // How long a page that never answers (a broken core, say) waits before it
 // registers all the same: a fixed version must still be able to arrive.
@@ -42,9 +43,11 @@ function offerNewVersion() {
   if (document.querySelector('[data-testid="update"]')) {
     return;
   }
-  const button = el('button', { type: 'button', class: 'secondary' }, '更新する');
+  const button = el('button', { type: 'button', class: 'secondary', 'data-w': 'update' }, words().update);
   button.addEventListener('click', () => location.reload());
-  document.body.prepend(el('p', { class: 'update', role: 'status', 'data-testid': 'update' }, '新しい版があります', button));
+  document.body.prepend(
+    el('p', { class: 'update', role: 'status', 'data-testid': 'update' }, el('span', { 'data-w': 'newVersion' }, words().newVersion), button),
+  );
 }
 
 // Once installed, and once this page has everything it loads.

@@ -1,41 +1,74 @@
-// Under the record: the pattern as the core understood it, with a group
-// still being entered after it, and the program's diagnostic when the text
-// is malformed or asks for the usage.
+// Under the record: the record as the core understood it, each wipe-out a
+// mark between its parts, with a group still being entered after it; and
+// the program's diagnostic when the text is malformed or asks for the
+// usage.
 
 import { byId, el } from './dom.js';
 import { slotLetters } from './format.js';
+import { battleName } from './glance-text.js';
+import { textNodes } from './view-words.js';
+import { words } from './words.js';
 
-const kEchoSlots = 40;
+const kEchoItems = 40;
 
-// The latest battles, those of `marked` (1-based) highlighted: text runs
-// between the marks, so that an unmarked echo stays one text node.
-function echoParts(letters, marked) {
-  const from = Math.max(0, letters.length - kEchoSlots);
+// The latest `limit` of the record's battles and wipe-outs, part after
+// part, a wipe-out before each part after the first: { letters, battle,
+// part, inPart } or { wipe: true }. Built from the end, so that a long
+// record costs no more than a short one.
+function echoItems(slots, partStarts, limit) {
+  const items = [];
+  for (let part = partStarts.length - 1; part >= 0 && items.length < limit; part -= 1) {
+    const start = partStarts[part];
+    const end = partStarts[part + 1] ?? slots.length;
+    for (let b = end - 1; b >= start && items.length < limit; b -= 1) {
+      items.push({ letters: slotLetters(slots[b]), battle: b + 1, part, inPart: b - start + 1 });
+    }
+    if (part > 0 && items.length < limit) {
+      items.push({ wipe: true });
+    }
+  }
+  return items.reverse();
+}
+
+// The latest battles and wipe-outs, the battles of `marked` (1-based, among
+// all) highlighted: text runs between the marks, so that an echo without
+// marks stays one text node. cut: whether earlier ones were left out.
+function echoParts(items, cut, battles, marked) {
   const parts = [];
-  let text = from > 0 ? '…, ' : '';
-  letters.slice(from).forEach((battle, i) => {
-    const number = from + i + 1;
-    text += i > 0 ? ', ' : '';
-    if (marked.includes(number)) {
-      parts.push(text, el('mark', { title: `${number}戦目` }, battle));
+  let text = cut ? '…' : '';
+  let previous = cut ? 'battle' : null;
+  for (const item of items) {
+    if (item.wipe) {
+      parts.push(text, el('span', { class: 'wipe-mark' }, words().wipeMark));
+      text = '';
+      previous = 'wipe';
+      continue;
+    }
+    text += previous === 'battle' ? ', ' : previous === 'wipe' ? ' ' : '';
+    previous = 'battle';
+    if (marked.includes(item.battle)) {
+      parts.push(text, el('mark', { title: battleName(item) }, item.letters));
       text = '';
     } else {
-      text += battle;
+      text += item.letters;
     }
-  });
-  parts.push(`${text}${from > 0 ? `（全${letters.length}戦）` : ''}`);
+  }
+  parts.push(text, ...(cut ? textNodes(words().echoTotal(battles)) : []));
   return parts;
 }
 
-// openGroup: the text of a group still open at the end ("[BC"), shown as
-// being entered; '' when none. marked: battles to point out (a slip's).
-export function showEcho(slots, openGroup = '', marked = []) {
-  const letters = Array.from(slots, slotLetters);
+// slots and partStarts: the record as the core read it; openGroup: the
+// text of a group still open at the end ("[BC"), shown as being entered,
+// '' when none; marked: battles to point out (a slip's).
+export function showEcho(slots, partStarts, openGroup = '', marked = []) {
+  const starts = partStarts.length > 0 ? partStarts : [0];
+  const items = echoItems(slots, starts, kEchoItems);
+  const cut = items.length < slots.length + starts.length - 1;
+  const last = items.at(-1);
+  const before = !last ? '' : last.wipe ? ' ' : ', ';
   byId('echo').replaceChildren(
-    ...echoParts(letters, marked),
-    openGroup === ''
-      ? ''
-      : el('span', { class: 'entering' }, `${letters.length === 0 ? '' : ', '}${openGroup}… 入力中（] で閉じます）`),
+    ...echoParts(items, cut, slots.length, marked),
+    openGroup === '' ? '' : el('span', { class: 'entering' }, `${before}${openGroup}… ${words().entering}`),
   );
 }
 
@@ -46,16 +79,19 @@ export function clearProblem() {
   box.replaceChildren();
 }
 
-// The program's own diagnostic, with the offending character of its second
-// line (the pattern) marked. Every byte before it is ASCII, so the index
-// counts characters too.
-export function showInvalid(diagnostic, errorIndex) {
-  const [message = '', text = '', caret = ''] = diagnostic.split('\n');
-  const offending = text.slice(errorIndex, errorIndex + 1);
+// The program's own diagnostic, and the record with its offending
+// character marked. The program reads the part of the record that holds
+// it (a wipe-out mark is no character of the program's), so the record is
+// shown here whole, the mark at the answer's errorIndex: every character
+// before it is ASCII, so the index counts characters too.
+export function showInvalid(diagnostic, record, errorIndex) {
+  const [message = ''] = diagnostic.split('\n');
+  const offending = record.slice(errorIndex, errorIndex + 1);
   const mark = el('mark', {}, offending === '' ? ' ' : offending);
   // The text and its caret stay on their lines, one above the other; a long
   // text scrolls sideways to the marked character.
-  const lines = el('pre', {}, text.slice(0, errorIndex), mark, text.slice(errorIndex + 1), `\n${caret}`);
+  const lines = el('pre', {}, record.slice(0, errorIndex), mark, record.slice(errorIndex + 1), `\n${' '.repeat(errorIndex)}^`);
+  const w = words();
   const box = byId('problem');
   box.className = 'problem invalid';
   box.replaceChildren(
@@ -64,9 +100,7 @@ export function showInvalid(diagnostic, errorIndex) {
     el(
       'p',
       {},
-      offending === ''
-        ? '[ で始めたグループが ] で閉じられていません。'
-        : `${errorIndex + 1}文字目の「${offending}」は使えません。使えるのは A〜D、「.」、[ と ] です。`,
+      offending === '' ? w.unclosedGroup : offending === '/' ? w.wipeInGroup(errorIndex + 1) : w.badCharacter(errorIndex + 1, offending),
     ),
   );
   box.hidden = false;
@@ -78,6 +112,6 @@ export function showInvalid(diagnostic, errorIndex) {
 export function showHelpAsked() {
   const box = byId('problem');
   box.className = 'problem';
-  box.replaceChildren(el('p', {}, '使用方法の表示が求められたので、候補は数えていません。使用方法はレポートにあります。'));
+  box.replaceChildren(el('p', {}, words().helpAsked));
   box.hidden = false;
 }

@@ -5,10 +5,12 @@
 import { byId, el } from './dom.js';
 import { hexPosition, stretchLetters } from './format.js';
 import { whenIdle } from './idle.js';
+import { words } from './words.js';
 
 // No wait at all reads as the next battle.
 function whenText(distance, wipe) {
-  return distance === 0 ? '次の戦闘から出現' : `${wipe ? '' : 'あと'}${distance}回戦闘後に出現`;
+  const w = words();
+  return distance === 0 ? w.whenNext : wipe ? w.whenWipe(distance) : w.whenAhead(distance);
 }
 
 function stretchLine(label, stretch, wipe) {
@@ -17,7 +19,7 @@ function stretchLine(label, stretch, wipe) {
     { class: wipe ? 'stretch wipe' : 'stretch' },
     el('span', {}, label),
     el('span', {}, whenText(stretch.distance, wipe)),
-    el('span', { class: 'where' }, `乱数位置: ${hexPosition(stretch.position)}、パターン: ${stretchLetters(stretch.bits)}`),
+    el('span', { class: 'where' }, words().stretchWhere(hexPosition(stretch.position), stretchLetters(stretch.bits))),
   );
 }
 
@@ -27,16 +29,16 @@ function candidateItem(candidate, sole = false) {
     'li',
     { class: 'candidate' },
     sole
-      ? el('h3', {}, 'この位置から先の2体組の並び')
+      ? el('h3', {}, words().soleStretches)
       : el(
           'h3',
           {},
-          `No.${candidate.number}  現在乱数位置: ${hexPosition(candidate.current)}  `,
-          el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(candidate.initial)}`),
+          words().candidateHead(candidate.number, hexPosition(candidate.current)),
+          el('span', { class: 'initial' }, words().initialPosition(hexPosition(candidate.initial))),
         ),
     candidate.pairs.flatMap(({ count, ahead, afterWipe }) => [
-      stretchLine(`2体組${count}回`, ahead, false),
-      afterWipe ? stretchLine('全滅後', afterWipe, true) : null,
+      stretchLine(words().pairs(count), ahead, false),
+      afterWipe ? stretchLine(words().afterWipe, afterWipe, true) : null,
     ]),
   );
 }
@@ -56,21 +58,20 @@ function drawWaiting() {
 
 // The note under the list, or null for none.
 function noteText({ total, limit, listedCount, cutShort, battles }) {
+  const w = words();
   if (battles === 0) {
-    return '戦闘の記録がまだないので、どの乱数位置も候補です。記録するたびに絞られ、ここに一覧が出ます。';
+    return w.listEmpty;
   }
   if (total === 0) {
-    return '当てはまる乱数位置がないので、一覧はありません。入力違いの見当は、候補数の欄に出ています。';
+    return w.listNone;
   }
   if (total === 1) {
-    return '候補は1件に絞れました。乱数位置は上の欄に出ています。';
+    return w.listSole;
   }
   if (listedCount === 0) {
-    return '候補の一覧は表示しない設定です（設定の -m が 0）。候補数は最後まで数えています。';
+    return w.listOff;
   }
-  return cutShort
-    ? `候補が${limit}件を超えたので、一覧は最初の${limit}件で止めています（設定の -m）。候補数は最後まで数えています。`
-    : null;
+  return cutShort ? w.listCut(limit) : null;
 }
 
 function showNote(text) {

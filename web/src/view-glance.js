@@ -1,32 +1,52 @@
 // The glance: always on screen beside the keys, it answers what a player
 // asks mid-run — how many positions are left and where the sequence stands,
-// what the next battles bring, and how far the stretches of two-enemy
-// formations are. Its figures are the core's (the answer's `glance`).
+// whether the battle just tapped was the one foretold, what the next
+// battles bring, and the plan to the stretches of two-enemy formations
+// (how far, and with one candidate their letters and where they begin).
+// Its figures are the core's answer.
 
 import { byId, el } from './dom.js';
 import { hexPosition } from './format.js';
 import {
   cellLabel,
   cellsShown,
+  checkTexts,
   distanceText,
   formationLetter,
   nextLetters,
-  splitOf,
+  planWhere,
+  sixLetters,
+  splitShares,
   standingText,
   wipeText,
 } from './glance-text.js';
+import { textNodes } from './view-words.js';
+import { words } from './words.js';
 
 const kFormationClass = ['f-a', 'f-b', 'f-c', 'f-d'];
 
 let shown = null; // the glance on screen, redrawn when the row's width changes
 let rowWidth = 0;
 
+// A battle the candidates split on shows what divides it and in what
+// shares: the likeliest formation and its share («C 5/6») over the others
+// («B»).
+function splitCell(counts) {
+  const { letter, share, others } = splitShares(counts);
+  return el(
+    'span',
+    { class: 'letter split', 'aria-hidden': 'true' },
+    // A smaller "%": the figures keep their size in a narrow cell.
+    el('span', { class: 'part first' }, el('b', {}, letter), share.endsWith('%') ? [share.slice(0, -1), el('small', {}, '%')] : share),
+    el('span', { class: 'part' }, others),
+  );
+}
+
 function cell(index, entry) {
-  const split = splitOf(entry.counts).map(({ letter }) => letter);
   const visible =
     entry.letter >= 0
       ? el('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
-      : el('span', { class: split.length > 3 ? 'letter split all' : 'letter split', 'aria-hidden': 'true' }, split.join(''));
+      : splitCell(entry.counts);
   return el(
     'li',
     { class: 'cell' },
@@ -41,20 +61,68 @@ function drawNext() {
   const next = shown?.next ?? [];
   const count = cellsShown(next.length, rowWidth);
   row.dataset.letters = nextLetters(next, count);
-  byId('next-label').textContent = row.dataset.letters.includes('?')
-    ? 'この先の戦闘（2文字以上は候補によって分かれる敵）'
-    : 'この先の戦闘';
+  byId('next-label').textContent = row.dataset.letters.includes('?') ? words().nextBattlesSplit : words().nextBattles;
   row.replaceChildren(...next.slice(0, count).map((entry, i) => cell(i, entry)));
 }
 
-function stretchItem({ pairs, ahead, afterWipe }, count) {
-  const wipe = wipeText(afterWipe, count);
+// The plan to one pair count's nearest stretch: how far (a countdown that
+// falls with each battle), with one candidate its six letters and where it
+// begins, a clear sign when it begins with the next battle, how far the
+// player is into one, and the wipe-out alternative when that is nearer.
+// For scripts: data-in (battles until it begins, the fewest over the
+// candidates) and, with one candidate, data-letters.
+function planItem(plan, count) {
+  const { pairs, ahead, begins, underway, sole, afterWipe } = plan;
+  const attributes = { 'data-testid': 'plan', 'data-pairs': String(pairs), 'data-in': String(ahead.min) };
+  if (sole) {
+    attributes['data-letters'] = sixLetters(sole.bits);
+  }
+  if (underway > 0) {
+    attributes['data-underway'] = String(underway);
+  }
+  if (afterWipe) {
+    attributes['data-wipe-in'] = String(afterWipe.min);
+    if (afterWipe.sole) {
+      attributes['data-wipe-letters'] = sixLetters(afterWipe.sole.bits);
+    }
+  }
+  if (begins) {
+    attributes.class = 'begins';
+  }
+  const where = planWhere(sole);
+  const wipeWhere = afterWipe && planWhere(afterWipe.sole);
   return el(
     'li',
-    {},
-    el('span', { class: 'pairs' }, `2体組${pairs}回`),
-    el('span', { class: 'ahead' }, distanceText(ahead)),
-    wipe ? el('span', { class: 'wipe' }, wipe) : null,
+    attributes,
+    el('span', { class: 'pairs' }, words().pairs(pairs)),
+    el(
+      'span',
+      { class: 'plan' },
+      el('span', { class: 'ahead' }, distanceText(ahead)),
+      where ? el('span', { class: 'where' }, textNodes(where)) : null,
+      underway > 0 ? el('span', { class: 'underway' }, textNodes(words().underway(underway))) : null,
+      afterWipe ? el('span', { class: 'wipe' }, textNodes([wipeText(afterWipe, count), wipeWhere ? [' ', wipeWhere] : null])) : null,
+    ),
+  );
+}
+
+// Whether the battle just entered was what every candidate foretold: a
+// mark with its letter, said in full to a screen reader; nothing when the
+// candidates did not all agree on it.
+function showCheck(check, entered) {
+  const slot = byId('check-slot');
+  if (!check) {
+    slot.replaceChildren();
+    return;
+  }
+  const { shown: text, full } = checkTexts(check, entered);
+  slot.replaceChildren(
+    el(
+      'span',
+      { class: check.matches ? 'check match' : 'check differs', 'data-testid': 'check', 'data-result': check.matches ? 'match' : 'differs' },
+      el('span', { 'aria-hidden': 'true' }, text),
+      el('span', { class: 'sr-only' }, full),
+    ),
   );
 }
 
@@ -63,9 +131,8 @@ function showPosition(sole) {
   line.hidden = !sole;
   if (sole) {
     line.replaceChildren(
-      '現在乱数位置: ',
-      el('strong', {}, hexPosition(sole.current)),
-      el('span', { class: 'initial' }, `初期乱数位置: ${hexPosition(sole.initial)}`),
+      el('span', { class: 'keep' }, words().currentPosition, el('strong', {}, hexPosition(sole.current))),
+      el('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
     );
   }
 }
@@ -75,23 +142,25 @@ function loaded() {
   byId('loading').hidden = true;
 }
 
-// glance: the core's, or null when there is no count to show (a malformed
-// record). slotCount 0 is the first visit: the glance says what to tap.
-export function showGlance(glance, slotCount) {
+// answer: the core's, ready; null when there is no count to show (a
+// malformed record). slots: the record's battles as the core read them.
+// A record without a battle is a first visit: the glance says what to tap.
+export function showGlance(answer, slots = []) {
   loaded();
-  shown = glance;
-  byId('count-line').hidden = !glance;
-  byId('count').textContent = glance ? String(glance.count) : '';
-  const standing = glance && slotCount > 0 ? standingText(glance) : null;
+  shown = answer?.glance ?? null;
+  byId('count-line').hidden = !answer;
+  byId('count').textContent = answer ? String(answer.count) : '';
+  const fresh = answer !== null && answer.record.battles === 0;
+  const standing = answer && !fresh ? standingText(answer) : null;
   byId('standing').hidden = !standing;
   byId('standing').textContent = standing ?? '';
-  showPosition(glance?.sole ?? null);
-  const fresh = glance !== null && slotCount === 0;
+  showCheck(answer?.check ?? null, answer?.check ? slots[answer.check.battle - 1] : 0);
+  showPosition(answer?.glance.sole ?? null);
   byId('glance-hint').hidden = !fresh;
-  const forecast = glance !== null && !fresh && glance.count > 0;
+  const forecast = answer !== null && !fresh && answer.count > 0;
   byId('glance-forecast').hidden = !forecast;
   drawNext();
-  byId('stretches').replaceChildren(...(forecast ? glance.stretches.map((s) => stretchItem(s, glance.count)) : []));
+  byId('stretches').replaceChildren(...(forecast ? answer.plan.map((plan) => planItem(plan, answer.count)) : []));
 }
 
 export function bindGlance() {

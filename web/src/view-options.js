@@ -1,9 +1,10 @@
 // Options m, b and a, with the program's ranges and defaults (from the
 // core). A value the program would not take is kept as typed, and the note
-// says what the program makes of it.
+// says what the program makes of it, as the core's answer tells: each
+// option's value and how it came about.
 
 import { byId } from './dom.js';
-import { numberProblem } from './program-number.js';
+import { words } from './words.js';
 
 const fields = {
   listLimit: { input: 'opt-m', note: 'opt-m-note', option: '-m' },
@@ -11,12 +12,17 @@ const fields = {
   pairMinimum: { input: 'opt-a', note: 'opt-a-note', option: '-a' },
 };
 
+// limits: the core's (listLimitMax, listLimitDefault and so on).
 export function setOptionLimits(limits) {
   for (const [name, { input }] of Object.entries(fields)) {
-    byId(input).max = String(limits[name].max);
-    byId(input).placeholder = String(limits[name].default);
+    byId(input).max = String(limits[`${name}Max`]);
+    byId(input).placeholder = String(limits[`${name}Default`]);
   }
 }
+
+// What the note says of an option, by how the core says its value came
+// about: not a whole number, out of range, or nothing to say.
+const kProblems = { notANumber: 'whole', outOfRange: 'range' };
 
 export function showOptions(state) {
   byId('opt-m').value = state.listLimit;
@@ -26,17 +32,19 @@ export function showOptions(state) {
   byId('opt-a').disabled = state.pairMinimum === null;
 }
 
-// effective: the options the program took, as the core reports them.
-export function showEffectiveOptions(state, effective) {
+// effective: the options as the core's answer has them, each with its
+// value and origin.
+export function showEffectiveOptions(effective) {
   for (const [name, { input, note, option }] of Object.entries(fields)) {
-    const typed = name === 'pairMinimum' ? state.pairMinimum ?? '' : state[name];
+    const { value, origin } = effective[name];
     // A text the number field cannot read ("-", "1e") reaches the page as
     // nothing at all; the field still shows it.
-    const problem = byId(input).validity.badInput ? 'whole' : numberProblem(typed, effective[name]);
+    const problem = byId(input).validity.badInput ? 'whole' : (kProblems[origin] ?? null);
     const element = byId(note);
     element.hidden = problem === null;
-    const fallback = `${option} ${effective[name]}（既定値）として扱います。`;
-    element.textContent = problem === 'whole' ? `整数を入力してください。${fallback}` : `範囲の外なので、${fallback}`;
+    const w = words();
+    const fallback = w.fallback(option, value);
+    element.textContent = problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback);
   }
 }
 

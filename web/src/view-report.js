@@ -5,17 +5,25 @@
 import { byId } from './dom.js';
 import { groupedNumber } from './format.js';
 import { kShownLines } from './report-text.js';
+import { words } from './words.js';
 
 let latest = null;
 
+// report: the worker's, with sinceWipe the battles the report covers when
+// the record holds a wipe-out (the program reads no wipe-out: its report is
+// of the battles since the last one), null otherwise.
 export function showReport(report, command) {
   latest = report;
+  const w = words();
+  const range = byId('report-range');
+  range.hidden = report.sinceWipe === null;
+  range.textContent = report.sinceWipe === null ? '' : report.sinceWipe === 0 ? w.reportNoBattles : w.reportSinceWipe(report.sinceWipe);
   byId('command').textContent = command;
   byId('report').textContent = report.text;
   byId('report').setAttribute('aria-busy', 'false');
   const note = byId('report-note');
   note.hidden = !report.truncated;
-  note.textContent = `全${groupedNumber(report.lineCount)}行のうち、最初の${groupedNumber(kShownLines)}行を表示しています。全文は保存してご覧ください。`;
+  note.textContent = words().reportCut(groupedNumber(report.lineCount), groupedNumber(kShownLines));
   for (const id of ['report-copy', 'report-sjis', 'report-utf8']) {
     byId(id).disabled = false;
   }
@@ -49,12 +57,12 @@ export function bindReport(wholeText) {
     }
     try {
       await navigator.clipboard.writeText(text);
-      button.textContent = 'コピーしました';
+      button.textContent = words().reportCopied;
     } catch {
-      button.textContent = 'コピーできませんでした';
+      button.textContent = words().reportCopyFailed;
     }
     setTimeout(() => {
-      button.textContent = 'コピー';
+      button.textContent = words().reportCopy;
     }, 2000);
   });
   byId('report-sjis').addEventListener('click', () => {

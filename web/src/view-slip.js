@@ -5,46 +5,66 @@
 
 import { byId, el } from './dom.js';
 import { fixLabel, slipIntro, slipLine } from './glance-text.js';
+import { textNodes } from './view-words.js';
+import { words } from './words.js';
 
-// The likeliest few in view; the rest one tap away, so that the keys stay
-// on screen on a phone.
+// The likeliest few in view, the rest one tap away, so that the keys stay
+// on screen on a phone. A phone on its side (the layout styles.css gives
+// it) has room above the keys for one fix whole.
 const kShownAtOnce = 3;
+const kShownOnItsSide = 1;
+const kOnItsSide = '(orientation: landscape) and (max-height: 560px) and (max-width: 899px)';
 
-function groupItem(group, slots, fix) {
+let drawn = null; // { slip, battles, fix }, redrawn when the phone turns
+
+function groupItem(group, fix) {
   const button = el('button', { type: 'button', class: 'secondary fix' }, fixLabel(group));
   button.addEventListener('click', () => fix(group));
-  return el('li', {}, el('span', {}, slipLine(group, slots)), button);
+  return el('li', {}, el('span', {}, textNodes(slipLine(group))), button);
 }
 
-// slip: the core's, or undefined when the core has none to give; slots: the
-// answered record's; fix(group): writes the group's formations into its
-// battles.
-export function showSlip(slip, slots, fix) {
+function draw() {
+  const { slip, battles, fix } = drawn;
+  const shownAtOnce = matchMedia(kOnItsSide).matches ? kShownOnItsSide : kShownAtOnce;
   const parts = [el('p', {}, slipIntro(slip))];
   const groups = slip?.groups ?? [];
   if (groups.length > 0) {
-    const items = groups.map((group) => groupItem(group, slots, fix));
-    parts.push(el('ol', { class: 'slips' }, items.slice(0, kShownAtOnce)));
-    if (items.length > kShownAtOnce) {
+    const items = groups.map((group) => groupItem(group, fix));
+    parts.push(el('ol', { class: 'slips' }, items.slice(0, shownAtOnce)));
+    if (items.length > shownAtOnce) {
       parts.push(
         el(
           'details',
-          {},
-          el('summary', {}, `ほかに${items.length - kShownAtOnce}通り`),
-          el('ol', { class: 'slips', start: kShownAtOnce + 1 }, items.slice(kShownAtOnce)),
+          { class: 'more-slips' },
+          el('summary', {}, words().slipMore(items.length - shownAtOnce)),
+          el('ol', { class: 'slips', start: shownAtOnce + 1 }, items.slice(shownAtOnce)),
         ),
       );
     }
-    parts.push(el('p', { class: 'note' }, '直さずに入力を続けても、入力のたびに絞り込み直します。'));
+    parts.push(el('p', { class: 'note' }, words().slipGoOn));
   }
   const box = el(
     'div',
-    { class: 'slip', 'data-testid': 'slip', 'data-battles': (slip?.battles ?? []).join(',') },
+    { class: 'slip', 'data-testid': 'slip', 'data-battles': battles.join(',') },
     parts,
   );
   byId('slip-slot').replaceChildren(box);
 }
 
+// slip: the core's finding (its groups name each battle by part and
+// battle in part, with what was entered and what the sequence brought);
+// battles: those whose "." brings near fits in; fix(group): writes the
+// group's formations into its battles.
+export function showSlip(slip, battles, fix) {
+  drawn = { slip, battles, fix };
+  draw();
+}
+
 export function clearSlip() {
+  drawn = null;
   byId('slip-slot').replaceChildren();
+}
+
+export function bindSlip() {
+  matchMedia(kOnItsSide).addEventListener('change', () => drawn && draw());
 }

@@ -32,8 +32,9 @@ export function browserOptions() {
 // A browser with a profile of its own (service workers and storage live
 // there), closed with the returned context; its folder goes with it.
 // blockSiteData: as a player's privacy setting blocks cookies and site data
-// for every site.
-export async function launchPersistent(viewport = { width: 390, height: 844 }, { blockSiteData = false } = {}) {
+// for every site. language: the one the browser asks pages for (the page
+// follows it): Japanese unless a test asks for another.
+export async function launchPersistent(viewport = { width: 390, height: 844 }, { blockSiteData = false, language = 'ja' } = {}) {
   const folder = scratchFolder('chromium');
   try {
     if (blockSiteData) {
@@ -46,6 +47,7 @@ export async function launchPersistent(viewport = { width: 390, height: 844 }, {
     const context = await chromium.launchPersistentContext(join(folder, 'profile'), {
       ...browserOptions(),
       viewport,
+      locale: language,
       env: browserEnvironment(folder),
     });
     // Removed once the browser has quit (close() waits for that); should it

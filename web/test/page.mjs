@@ -16,8 +16,8 @@ export async function servePage() {
 }
 
 // A fresh browser profile, with every request the page makes recorded.
-export async function openBrowser(viewport = kPhone) {
-  const context = await launchPersistent(viewport);
+export async function openBrowser(viewport = kPhone, options = {}) {
+  const context = await launchPersistent(viewport, options);
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
   const page = context.pages()[0] ?? (await context.newPage());

@@ -49,7 +49,7 @@ const text::Message* standingOf(const Answer& answer) {
         return nullptr;
     }
     if (answer.standing.firstSplit == 0) {
-        return answer.standing.firstDifferingPairs == 0 ? &text::kLiveAllAgree : &text::kLiveStretchesDiffer;
+        return answer.standing.firstDifferingPairs < 0 ? &text::kLiveAllAgree : &text::kLiveStretchesDiffer;
     }
     return &text::kLiveNextSplits;
 }

@@ -95,14 +95,21 @@ describe('the glance', () => {
       assert.equal(await count(), forecast.count, record);
       assert.equal(await letters(), agreedLetters(forecast), record);
       if (forecast.count <= 100) {
-        assert.deepEqual(await page.locator('#stretches .ahead').allTextContents(), nativeStretches(record), record);
-        const lettersAgree = !agreedLetters(forecast).includes('?');
-        const stretchesAgree = nativeStretches(record).every((text) => !text.includes('〜'));
-        const standing = !lettersAgree
-          ? '候補によって次の敵が分かれます'
-          : stretchesAgree
-            ? 'どの候補でも予測は同じです'
-            : '次の戦闘は同じ、2体組までの戦闘数は候補で違います';
+        const stretches = nativeStretches(record);
+        assert.deepEqual(await page.locator('#stretches .ahead').allTextContents(), stretches, record);
+        // The standing names what the candidates disagree on: the first
+        // battle that splits, else the lowest pair count whose stretch is
+        // not equally far for all.
+        const split = agreedLetters(forecast).indexOf('?') + 1;
+        const differing = stretches.findIndex((text) => text.includes('〜'));
+        const standing =
+          split === 1
+            ? '候補によって次の敵が分かれます'
+            : split > 1
+              ? `${split - 1}戦先まで同じ、${split}戦先で敵が分かれます`
+              : differing >= 0
+                ? `この先10戦は同じ、2体組${3 + differing}回までの戦闘数は候補で違います`
+                : 'どの候補でも予測は同じです';
         assert.equal(await page.locator('#standing').textContent(), standing, record);
       }
     }
@@ -175,7 +182,7 @@ describe('slips', () => {
       [45, [30], /^\d+戦目を[A-D]に直す$/],
       // No single battle explains two slips far apart: the box says so and
       // offers the pairs.
-      [60, [5, 50], /^\d+・\d+戦目を[A-D]・[A-D]に直す$/],
+      [60, [5, 50], /^\d+戦目・\d+戦目を[A-D]・[A-D]に直す$/],
     ]) {
       const { record } = slippedRecord(length, ...slipped);
       assert.equal(nativeForecast(record, 0).count, 0, record);
@@ -194,7 +201,7 @@ describe('slips', () => {
       assert.match(fix, named);
       // The likeliest fix's battles are marked in the echo (of the latest 40).
       const marks = await page.locator('#echo mark').evaluateAll((found) => found.map((mark) => [mark.title, mark.textContent]));
-      const battles = fix.match(/^([\d・]+)戦目/)[1].split('・').filter((k) => Number(k) > length - 40);
+      const battles = [...fix.split('を')[0].matchAll(/(\d+)戦目/g)].map(([, k]) => k).filter((k) => Number(k) > length - 40);
       assert.deepEqual(marks, battles.map((k) => [`${k}戦目`, record[k - 1]]), record);
       await slip.locator('button.fix').first().click();
       await settled(page);
@@ -232,10 +239,9 @@ describe('entry', () => {
     assert.equal(await page.locator('#problem').isVisible(), false);
     assert.equal(await count(), nativeForecast('AAB').count);
     assert.match(await page.locator('#echo').textContent(), /A, A, B, \[BC… 入力中/);
-    // The report stays the program's own for the record as it stands.
-    const native = runNative(['AAB[BC']);
-    assert.equal(native.status, 1);
-    assert.equal(await page.getByTestId('report').textContent(), decodeReport(native.error));
+    // The report is the program's own for the record the core answered,
+    // the group still being entered left out.
+    assert.equal(await page.getByTestId('report').textContent(), decodeReport(runNative(['AAB', '-m', '100', '-b', '10']).output));
     await tap(page, [']']);
     await settled(page);
     assert.equal(await count(), nativeForecast('AAB[BC]').count);
@@ -275,7 +281,9 @@ describe('accessibility', () => {
     await open(hashOf('CBCD'));
     const names = await page.locator('.key[data-key]').evaluateAll((keys) => keys.map((key) => key.getAttribute('aria-label') ?? key.textContent));
     assert.deepEqual(names.slice(0, 4), ['A', 'B', 'C', 'D']);
-    for (const name of names.slice(4)) {
+    // The wipe-out key is named as the game names it.
+    assert.equal(names.at(-1), '全滅');
+    for (const name of names.slice(4, -1)) {
       assert.match(name, /^[.[\]] .{3,}/);
     }
     const line = page.locator('#count-line');
@@ -283,15 +291,26 @@ describe('accessibility', () => {
     assert.equal((await line.textContent()).replace(/\s+/g, ' ').trim(), `候補数 ${nativeForecast('CBCD').count}件`);
   });
 
-  test('no serious or critical violation on any view, in either theme', async () => {
-    for (const scheme of ['light', 'dark']) {
-      await page.emulateMedia({ colorScheme: scheme });
-      for (const hash of [hashOf('CBCDADB') + '&a=3', hashOf(slippedRecordText())]) {
-        await open(hash);
-        for (const tab of ['tab-candidates', 'tab-forecast', 'tab-report']) {
-          await page.locator(`#${tab}`).click();
+  test('no serious or critical violation on any view, in either theme, in either language', async () => {
+    for (const language of ['ja', 'en']) {
+      for (const scheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme: scheme });
+        for (const hash of [hashOf('CBCDADB') + '&a=3', hashOf(slippedRecordText())]) {
+          await open(hash);
+          await page.locator('[data-testid="language"]').selectOption(language, { force: true });
+          assert.equal(await page.locator('html').getAttribute('lang'), language);
+          // The settings and the runs open, the undo of a clear on screen.
+          await page.locator('.options summary').click();
+          await page.locator('#runs summary').click();
+          for (const tab of ['tab-candidates', 'tab-forecast', 'tab-report']) {
+            await page.locator(`#${tab}`).click();
+            await settled(page);
+            assert.deepEqual(await seriousViolations(), [], `${language} ${scheme} ${hash} ${tab}`);
+          }
+          await page.locator('#clear').click();
+          await page.locator('#clear-confirm').click();
           await settled(page);
-          assert.deepEqual(await seriousViolations(), [], `${scheme} ${hash} ${tab}`);
+          assert.deepEqual(await seriousViolations(), [], `${language} ${scheme} ${hash} cleared`);
         }
       }
     }

@@ -231,7 +231,7 @@ describe('chromium: an answer the page does not expect', () => {
           contentType: 'text/javascript',
           body: `import './core-worker.js?real';
             const real = self.onmessage;
-            self.onmessage = ({ data }) => real({ data: data.request?.args[0] === 'HELP' ? { ...data, request: { args: ['-h'], input: '' } } : data });`,
+            self.onmessage = ({ data }) => real({ data: data.record === 'HELP' ? { ...data, options: ['-h'] } : data });`,
         }),
       );
       await page.goto(`${base}#p=aabac.[bc]a`);

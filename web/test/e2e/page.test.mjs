@@ -48,7 +48,7 @@ const nativeReport = (args) => decodeReport(runNative(args).output);
 describe('options, the address and the report', () => {
   test('options out of range fall back as on the command line', async () => {
     await fresh('#p=aabac&m=70000&b=2');
-    await page.locator('summary').click();
+    await page.locator('.options summary').click();
     assert.equal(await page.locator('#opt-m-note').isVisible(), true);
     assert.equal(await report(), nativeReport(['aabac', '-m', '70000', '-b', '2']));
     await page.locator('#opt-a-on').check();

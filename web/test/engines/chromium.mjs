@@ -63,8 +63,8 @@ class ChromiumSession extends Session {
   }
 }
 
-export async function openChromium({ viewport, blockSiteData = false }) {
-  const context = await launchPersistent(viewport, { blockSiteData });
+export async function openChromium({ viewport, blockSiteData = false, language = 'ja' }) {
+  const context = await launchPersistent(viewport, { blockSiteData, language });
   const page = context.pages()[0] ?? (await context.newPage());
   // The profile's folder goes when the context closes (browser.mjs).
   return new ChromiumSession(context, page);

@@ -82,8 +82,9 @@ class FirefoxSession extends Session {
 }
 
 // blockSiteData: cookies and site data blocked for every site, as a
-// player's privacy setting does it.
-export async function openFirefox({ viewport, blockSiteData = false }) {
+// player's privacy setting does it. language: the one the browser asks
+// pages for.
+export async function openFirefox({ viewport, blockSiteData = false, language = 'ja' }) {
   if (!existsSync(kFirefox)) {
     throw new Error(`${kFirefox} is missing: apt-get install firefox-esr`);
   }
@@ -95,7 +96,11 @@ export async function openFirefox({ viewport, blockSiteData = false }) {
       headless: true,
       userDataDir: join(folder, 'profile'),
       env: browserEnvironment(folder),
-      extraPrefsFirefox: blockSiteData ? { ...kPreferences, 'network.cookie.cookieBehavior': 2 } : kPreferences,
+      extraPrefsFirefox: {
+        ...kPreferences,
+        'intl.accept_languages': language,
+        ...(blockSiteData ? { 'network.cookie.cookieBehavior': 2 } : {}),
+      },
       defaultViewport: viewport,
       protocolTimeout: 120000,
     });

@@ -6,8 +6,8 @@
 // origin); every command but resizing and screenshots runs inside the
 // frame.
 
-import { spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { basename, delimiter, join } from 'node:path';
 import { Builder, By, Key, error as errors } from 'selenium-webdriver';
 import { browserEnvironment, ownProcess, removeFolder, scratchFolder } from './scratch.mjs';
@@ -247,15 +247,39 @@ class WebKitSession extends Session {
     return false;
   }
 
-  // Now and then, on a loaded machine, WebKit's screenshot of an element
-  // never comes: the deadline names it. (A second try on the same session
-  // cannot help: the first command still holds its state.)
+  // WebKitGTK's driver (in the non-composited mode these tests run it in)
+  // takes a screenshot from the page's next paint. A page that has drawn
+  // nothing for about five seconds draws nothing more until something
+  // changes, and the command then never returns: a still page, not the
+  // number of record changes before it (a long scenario only makes a pause
+  // likelier). So the frame repaints something invisible, a transparent
+  // outline toggled every frame, until the picture has come. A command that
+  // hangs all the same fails by its deadline, naming itself.
   async capture(path) {
-    const png = await deadline(
-      `the screenshot ${basename(path)}`,
-      this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot()),
-    );
-    writeFileSync(path, Buffer.from(png, 'base64'));
+    await this.evaluate(() => {
+      const root = document.documentElement;
+      window.__skirmcastRepaint = true;
+      const step = () => {
+        if (window.__skirmcastRepaint) {
+          root.style.outline = root.style.outline ? '' : '1px solid transparent';
+          requestAnimationFrame(step);
+        } else {
+          root.style.removeProperty('outline');
+        }
+      };
+      requestAnimationFrame(step);
+    });
+    try {
+      const png = await deadline(
+        `the screenshot ${basename(path)}`,
+        this.#onTop(async () => (await this.driver.findElement(By.css('iframe'))).takeScreenshot()),
+      );
+      writeFileSync(path, Buffer.from(png, 'base64'));
+    } finally {
+      await this.evaluate(() => {
+        window.__skirmcastRepaint = false;
+      });
+    }
   }
 
 
@@ -276,13 +300,33 @@ class WebKitSession extends Session {
   }
 }
 
-export async function openWebKit({ viewport }) {
+// WebKitGTK asks pages for the language of its locale, and a locale the
+// system lacks counts as English. The session makes its own (with
+// localedef, from Debian's locales package) in its folder, so that the
+// system's locales stay as they are. In a Japanese locale GTK would type
+// through the X input method, which this display lacks (typed capitals
+// come out small): the session keeps GTK's own simple one.
+const kLocales = { ja: 'ja_JP', en: 'en_US' };
+
+function localeEnvironment(folder, language) {
+  const name = `${kLocales[language]}.UTF-8`;
+  const locales = join(folder, 'locales');
+  mkdirSync(locales, { recursive: true });
+  const made = spawnSync('localedef', ['-i', kLocales[language], '-f', 'UTF-8', join(locales, name)], { stdio: 'ignore' });
+  if (made.error || !existsSync(join(locales, name))) {
+    throw new Error(`cannot make the ${name} locale for WebKit: apt-get install locales`);
+  }
+  return { LOCPATH: locales, LANG: name, LC_ALL: name, LANGUAGE: language, GTK_IM_MODULE: 'gtk-im-context-simple' };
+}
+
+// language: the one the browser asks pages for.
+export async function openWebKit({ viewport, language = 'ja' }) {
   const miniBrowser = findMiniBrowser();
   const folder = scratchFolder('webkit');
   const processes = [];
   try {
     // With no GPU, the compositor's layers come out black in screenshots.
-    const env = { ...browserEnvironment(folder), WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+    const env = { ...browserEnvironment(folder), WEBKIT_DISABLE_COMPOSITING_MODE: '1', ...localeEnvironment(folder, language) };
     const { xvfb, display } = await startDisplay(env);
     processes.push(xvfb);
     env.DISPLAY = display;

@@ -1,8 +1,12 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import {
   addFormation,
+  battlePlaces,
   battleSpans,
+  keyEdit,
+  canCloseGroup,
   closeGroup,
   isGroupOpen,
   lastBattle,
@@ -21,9 +25,13 @@ test('a session of taps builds the pattern the program reads', () => {
   assert.equal(text, 'AAB[BC].D');
 });
 
-test('groups open once, close once, and hold no "."', () => {
+test('groups open once, close once with a letter in them, and hold no "."', () => {
   assert.equal(openGroup('A['), 'A[');
   assert.equal(closeGroup('AB'), 'AB');
+  assert.equal(closeGroup('A['), 'A[');
+  assert.equal(closeGroup('A[]['), 'A[][');
+  assert.equal(closeGroup('A[C'), 'A[C]');
+  assert.deepEqual(['AB', 'A[', 'A[C', '[A]['].map(canCloseGroup), [false, false, true, false]);
   assert.equal(addFormation('A[B', '.'), 'A[B');
   assert.equal(addFormation('A[B]', '.'), 'A[B].');
   assert.equal(isGroupOpen('[A][B'), true);
@@ -73,4 +81,47 @@ test('the core answers the record before a group being entered', () => {
   for (const [text, answered] of cases) {
     assert.equal(withoutOpenGroup(text), answered);
   }
+});
+
+// The keys as the page takes them: upper case, as the keypad passes them on;
+// "<" for Backspace, which takes back the last battle.
+function pressKeys(keys) {
+  let text = '';
+  for (const key of keys) {
+    text = key === '<' ? withoutLastBattle(text) : keyEdit(key.toUpperCase())(text);
+  }
+  return text;
+}
+
+test('keys edit the record as the console companion\'s do, wipe-outs included', () => {
+  const fixture = readFileSync(new URL('../../../tests/fixtures/record_keys.txt', import.meta.url), 'utf8');
+  const cases = fixture
+    .split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => line.split('\t'));
+  assert.ok(cases.some(([keys]) => keys.includes('/')), 'the fixture holds wipe-outs');
+  for (const [keys, record = ''] of cases) {
+    assert.equal(pressKeys(keys), record, keys);
+  }
+});
+
+test('battles are numbered among all and within their part, past the wipe-outs', () => {
+  const cases = [
+    // text, each battle as [text, part, number in part]
+    ['AB/C', [['A', 0, 1], ['B', 0, 2], ['C', 1, 1]]],
+    ['A[BC]//.D/', [['A', 0, 1], ['[BC]', 0, 2], ['.', 2, 1], ['D', 2, 2]]],
+    ['/A[B', [['A', 1, 1]]],
+    ['//', []],
+  ];
+  for (const [text, battles] of cases) {
+    assert.deepEqual(
+      battlePlaces(text).map(({ start, end, part, inPart }) => [text.slice(start, end), part, inPart]),
+      battles,
+      text,
+    );
+  }
+  // A fix writes into the battle it names, past the wipe-out marks.
+  assert.equal(withBattle('AB/CD', 3, 'A'), 'AB/AD');
+  assert.equal(throughBattle('AB/CD', 3), 'AB/C');
+  assert.equal(withBattle('AB/[CD]D/', 3, 'B'), 'AB/BD/');
 });

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, test } from 'node:test';
-import { AnalysisStatus, loadCore } from '../../src/core.js';
+import { loadCore } from '../../src/core.js';
 import { kBuildPage, kModule, needBuilt } from '../paths.mjs';
 
 let core;
@@ -22,7 +22,7 @@ const kKnown = 'CBCDADBCBAAB';
 // of its one candidate say comes next.
 function trueRecord(length) {
   const extra = length - kKnown.length;
-  core.analyze(['-b', String(extra), kKnown]);
+  core.answer(['-b', String(extra)], kKnown);
   const { normal } = core.tally();
   let record = kKnown;
   for (let t = 0; t < extra; t += 1) {
@@ -44,15 +44,22 @@ function slipped(record, battle, by = 1) {
 }
 
 function count(record) {
-  const analysis = core.analyze([record]);
-  assert.equal(analysis.status, AnalysisStatus.ready, record);
-  return analysis.candidateCount;
+  const answer = core.answer([], record);
+  assert.equal(answer.status, 'ready', record);
+  return answer.count;
+}
+
+// The answer's slips for a record nothing fits, with the battles whose "."
+// brings near fits in.
+function slipsOf(record) {
+  const answer = core.answer([], record);
+  return answer.showSlips ? { ...answer.slip, battles: Array.from(core.slipBattles()) } : null;
 }
 
 function expectExactScansAgree(record, label) {
-  assert.equal(count(record), 0, label);
-  const slip = core.slip();
-  const n = core.analyze([record]).slotCount;
+  const n = core.answer([], record).record.battles;
+  const slip = slipsOf(record);
+  assert.ok(slip, label);
   const opening = [];
   for (let k = 1; k <= n; k += 1) {
     if (count(withBattle(record, k, '.')) > 0) {
@@ -63,13 +70,14 @@ function expectExactScansAgree(record, label) {
   assert.equal(slip.mismatches === 1, opening.length > 0, label);
   for (const group of slip.groups) {
     let corrected = record;
-    group.battles.forEach((battle, d) => {
-      corrected = withBattle(corrected, battle, kLetters[group.brought[d]]);
-    });
-    assert.equal(count(corrected), group.count, `${label}: ${group.battles}`);
+    for (const { battle, brought } of group.battles) {
+      corrected = withBattle(corrected, battle, kLetters[brought]);
+    }
+    const names = group.battles.map(({ battle }) => battle);
+    assert.equal(count(corrected), group.count, `${label}: ${names}`);
     const [first] = core.candidates(0, 1);
-    assert.equal(group.initial, first.initial, `${label}: ${group.battles}`);
-    assert.equal(group.current, first.current, `${label}: ${group.battles}`);
+    assert.equal(group.initial, first.initial, `${label}: ${names}`);
+    assert.equal(group.current, first.current, `${label}: ${names}`);
   }
   return slip;
 }
@@ -93,27 +101,34 @@ test('the slip finding agrees with exact scans', () => {
 
 test('a slipped battle is named with what the sequence brought, one battle or two', () => {
   const forty = trueRecord(40);
-  core.analyze([slipped(forty, 12)]);
-  const one = core.slip();
+  const wrong = slipped(forty, 12);
+  const one = slipsOf(wrong);
   assert.equal(one.mismatches, 1);
-  assert.deepEqual(one.groups[0].battles, [12]);
-  assert.equal(kLetters[one.groups[0].brought[0]], forty[11]);
+  assert.deepEqual(one.groups[0].battles.map(({ battle }) => battle), [12]);
+  assert.equal(kLetters[one.groups[0].battles[0].brought], forty[11]);
+  assert.equal(one.groups[0].battles[0].entered, 1 << kLetters.indexOf(wrong[11]));
   assert.equal(one.groups[0].initial, 0x0b8d);
   assert.equal(one.groups[0].current, 0x0b8d + 40);
 
-  core.analyze([slipped(slipped(forty, 9, 2), 33)]);
-  const two = core.slip();
+  const two = slipsOf(slipped(slipped(forty, 9, 2), 33));
   assert.equal(two.mismatches, 2);
-  const named = two.groups.find((g) => g.battles.join() === '9,33');
-  assert.deepEqual(named.brought.map((f) => kLetters[f]), [forty[8], forty[32]]);
+  const named = two.groups.find((g) => g.battles.map(({ battle }) => battle).join() === '9,33');
+  assert.deepEqual(named.battles.map(({ brought }) => kLetters[brought]), [forty[8], forty[32]]);
   assert.equal(named.initial, 0x0b8d);
 });
 
-test('there is no slip finding without a ready record with battles', () => {
-  core.analyze([]);
-  assert.equal(core.slip(), null);
-  core.analyze(['AA[B']);
-  assert.equal(core.slip(), null);
-  core.analyze(['-h']);
-  assert.equal(core.slip(), null);
+test('the slips are shown only when nothing fits a record with a battle', () => {
+  const cases = [
+    [[], ''],
+    [[], '/'],
+    [[], 'AAX'],
+    [[], 'AA[B'],
+    [['-h'], 'DDDD'],
+    [[], kKnown],
+  ];
+  for (const [options, record] of cases) {
+    const answer = core.answer(options, record);
+    assert.deepEqual([answer.showSlips, answer.slip], [false, null], record);
+  }
+  assert.equal(core.answer([], 'DDDD').showSlips, true);
 });

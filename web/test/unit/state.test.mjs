@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { programRequest, commandLine } from '../../src/query.js';
+import { commandLine, optionArgs, requestFor } from '../../src/query.js';
 import { cleanPattern, emptyState, hashFromState, initialState, loadStoredState, stateFromHash, storeState } from '../../src/state.js';
 
 test('the address carries the state and gives it back', () => {
@@ -32,8 +32,10 @@ test('the stored state survives, and a broken store is ignored', () => {
   const storage = { getItem: (key) => store.get(key) ?? null, setItem: (key, value) => store.set(key, value) };
   assert.equal(loadStoredState(storage), null);
   const state = { ...emptyState(), pattern: 'AB[CD', pairMinimum: '0' };
-  assert.equal(storeState(storage, state, '#p=AB'), true);
-  assert.deepEqual(loadStoredState(storage), { state, over: '#p=AB' });
+  assert.equal(storeState(storage, state, '#p=AB', 'k2x9'), true);
+  assert.deepEqual(loadStoredState(storage), { state, over: '#p=AB', run: 'k2x9' });
+  assert.equal(storeState(storage, state, ''), true);
+  assert.equal(loadStoredState(storage).run, null);
   store.set('skirmcast.state', '{not json');
   assert.equal(loadStoredState(storage), null);
   assert.equal(loadStoredState(null), null);
@@ -88,24 +90,27 @@ test('the record is cleaned to what the field holds and the core reads alike', (
     const state = stateFromHash(hash);
     assert.equal(state.pattern, pattern, hash);
     // One argument or one line: never an option smuggled in.
-    const request = programRequest(state);
+    const request = requestFor(optionArgs(state), state.pattern);
     assert.equal(request.args.filter((arg) => arg.startsWith('-')).length, 0, hash);
   }
   assert.equal(cleanPattern('A\ud800B\udc00C'), 'ABC');
-  assert.equal(cleanPattern('.'.repeat(65537)), '.'.repeat(65536));
+  assert.equal(cleanPattern('.'.repeat(65537), 65536), '.'.repeat(65536));
+  assert.equal(cleanPattern('AB/CD', 3), 'AB/');
   const stored = { getItem: () => JSON.stringify({ p: 'AB\u0000\nC', m: '', b: '' }) };
   assert.equal(loadStoredState(stored).state.pattern, 'ABC');
 });
 
-test('link options read as the program reads a number', () => {
+test('link options come as a number field can hold them; what they mean is the core\'s to say', () => {
   const cases = [
+    // White space and a "+" before a whole number, which a field cannot show.
     ['+5', '5'],
     ['%205', '5'],
     ['%09-3', '-3'],
-    ['007', '7'],
-    ['-0', '0'],
-    ['99999999999', '2147483647'],
-    // Numbers the program rejects but the field can hold stay, for the note.
+    // Texts a field can hold stay as they are, for the core's answer to
+    // say what the program makes of them (and the note why).
+    ['007', '007'],
+    ['-0', '-0'],
+    ['99999999999', '99999999999'],
     ['1e3', '1e3'],
     ['2.5', '2.5'],
     ['', ''],
@@ -128,7 +133,7 @@ test('the state becomes the command line the report is made from', () => {
     [{ pattern: '-AB', listLimit: '', forecastBattles: '', pairMinimum: null }, [], '-AB\n'],
   ];
   for (const [state, args, input] of cases) {
-    assert.deepEqual(programRequest(state), { args, input });
+    assert.deepEqual(requestFor(optionArgs(state), state.pattern), { args, input });
   }
   assert.equal(commandLine({ args: ['a[b]', '-m', '3'], input: '' }), "skirmcast 'a[b]' -m 3");
   assert.equal(commandLine({ args: ['-a'], input: "it's\n" }), "echo 'it'\\''s' | skirmcast -a");
