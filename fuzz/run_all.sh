@@ -23,7 +23,7 @@ findings() {
 # Targets that make files (the record file's) make them in the scratch
 # folder, which goes with everything in it.
 export TMPDIR="$scratch"
-for target in command_line pattern run slip live_keys record_file wipeouts; do
+for target in command_line pattern run slip live_keys record_file wipeouts module_request; do
   binary="$build/${target}_fuzz"
   seeds="fuzz/corpus/$target"
   if [ ! -x "$binary" ] || [ ! -d "$seeds" ]; then
