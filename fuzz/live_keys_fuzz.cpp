@@ -23,10 +23,11 @@
 //            bytes that follow; bit 1: the bytes held back timed out and are
 //            flushed first; bit 2: the disk fails during this read), a
 //            length n, and the n bytes the terminal sent.
-// An input ends early once its work is spent (see kKeyBudget).
+// An input ends early once its work is spent (see kWorkBudget).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,76 +111,112 @@ public:
 };
 
 // Answers as the companion makes them, in storage acquired once for every
-// input. An answer depends on the record and the options alone and takes
-// milliseconds under the sanitizers (the empty record's, with which every
-// input begins, the most), so each record's is made once and kept, slips
-// and all; a bounded number of them.
+// input. An answer depends on the record and the options alone, and most
+// inputs begin with the same few records (the empty one first, whose
+// answer costs the most), so answers are kept, slips and all: in a fixed
+// table, each record and its options in the slot their hash names, the
+// last answer made there. Its slots keep their memory from input to
+// input: an input that allocates more than it frees is run again to look
+// for a leak, and a cache that grew on most inputs had the fuzzer run a
+// good part of them twice.
 class Answers {
 public:
-    Answers() { FUZZ_CHECK(acquireStorage(storage_, std::calloc, std::free)); }
+    Answers() : slots_(kSlots) { FUZZ_CHECK(acquireStorage(storage_, std::calloc, std::free)); }
 
     const Answer& of(const std::string& record, const PredictionOptions& options) {
-        if (!sameOptions(options)) {
-            kept_.clear();
-            options_ = options;
-        }
-        auto found = kept_.find(record);
-        if (found == kept_.end()) {
-            if (kept_.size() >= kMaxKept) {
-                kept_.clear();
+        Slot& slot = slots_[slotOf(record, options)];
+        if (!slot.filled || !sameOptions(slot.options, options) || slot.record != record) {
+            answerRecord(record, options, predictionBuffers(storage_), *scratch_, slot.answer);
+            if (slot.answer.slips != nullptr) {
+                slot.slips = *slot.answer.slips;
+                slot.answer.slips = &slot.slips;
             }
-            answerRecord(record, options, predictionBuffers(storage_), *scratch_, answer_);
-            Kept entry{answer_, nullptr};
-            if (answer_.slips != nullptr) {
-                entry.slips = std::make_unique<SlipFinding>(*answer_.slips);
-                entry.answer.slips = entry.slips.get();
-            }
-            found = kept_.emplace(record, std::move(entry)).first;
+            slot.filled = true;
+            slot.options = options;
+            slot.record = record;
         }
-        return found->second.answer;
+        return slot.answer;
     }
 
 private:
-    static constexpr std::size_t kMaxKept = 1024;
-    struct Kept {
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        bool filled = false;
+        PredictionOptions options;
+        std::string record;
         Answer answer;
-        std::unique_ptr<SlipFinding> slips;  // what answer.slips points at
+        SlipFinding slips;  // what answer.slips points at, if anything
     };
-    bool sameOptions(const PredictionOptions& o) const {
-        return o.listLimit == options_.listLimit && o.forecastBattles == options_.forecastBattles &&
-               o.pairMinimum == options_.pairMinimum && o.showPairForecast == options_.showPairForecast &&
-               o.listLimitOrigin == options_.listLimitOrigin &&
-               o.forecastBattlesOrigin == options_.forecastBattlesOrigin &&
-               o.pairMinimumOrigin == options_.pairMinimumOrigin;
+    static bool sameOptions(const PredictionOptions& a, const PredictionOptions& b) {
+        return a.listLimit == b.listLimit && a.forecastBattles == b.forecastBattles &&
+               a.pairMinimum == b.pairMinimum && a.showPairForecast == b.showPairForecast &&
+               a.listLimitOrigin == b.listLimitOrigin && a.forecastBattlesOrigin == b.forecastBattlesOrigin &&
+               a.pairMinimumOrigin == b.pairMinimumOrigin;
+    }
+    static std::size_t slotOf(const std::string& record, const PredictionOptions& o) {
+        std::size_t hash = std::hash<std::string>{}(record);
+        for (const std::int64_t field :
+             {std::int64_t{o.listLimit}, std::int64_t{o.forecastBattles}, std::int64_t{o.pairMinimum},
+              std::int64_t{o.showPairForecast}, static_cast<std::int64_t>(o.listLimitOrigin),
+              static_cast<std::int64_t>(o.forecastBattlesOrigin), static_cast<std::int64_t>(o.pairMinimumOrigin)}) {
+            hash = (hash ^ static_cast<std::size_t>(field)) * 0x100000001B3u;
+        }
+        return hash % kSlots;
     }
 
     WorkingStorage storage_;
     std::unique_ptr<AnswerScratch> scratch_ = std::make_unique<AnswerScratch>();
-    Answer answer_;
-    PredictionOptions options_;
-    std::map<std::string, Kept> kept_;
+    std::vector<Slot> slots_;
 };
 
 // The record's battles and wipe-outs and, last, a group still open: the
-// pieces the record row shows, worked out here on their own.
+// pieces the record row shows, worked out here on their own. A row shows
+// only the latest of them, and a key on a record of tens of thousands of
+// battles would otherwise spend most of its time listing the rest; the
+// loops over the whole record are left out of the coverage, which they
+// would only fill with the record's length.
 struct Pieces {
-    std::vector<std::string_view> all;
-    std::int32_t battles = 0;
+    std::size_t total = 0;                 // in the whole record
+    std::vector<std::string_view> latest;  // the last few of them, oldest first
 };
 
-Pieces piecesOf(std::string_view record) {
+[[clang::no_sanitize("coverage")]] std::int32_t battlesOf(std::string_view record) {
+    std::int32_t battles = 0;
+    bool inGroup = false;
+    for (const char c : record) {
+        if (c == '[') {
+            inGroup = true;
+        } else if (c == ']') {
+            inGroup = false;
+            ++battles;  // a group is a battle once it is closed
+        } else if (!inGroup && c != '/') {  // a wipe-out is no battle
+            ++battles;
+        }
+    }
+    return battles;
+}
+
+// The record's pieces, keeping the last `keep` of them.
+[[clang::no_sanitize("coverage")]] Pieces piecesOf(std::string_view record, std::size_t keep) {
     Pieces pieces;
+    std::vector<std::size_t> starts(keep);  // of the latest pieces, round the ring
     for (std::size_t at = 0; at < record.size();) {
-        std::size_t end = at + 1;
+        if (keep > 0) {
+            starts[pieces.total % keep] = at;
+        }
+        ++pieces.total;
         if (record[at] == '[') {
             const std::size_t close = record.find(']', at);
-            end = close == std::string_view::npos ? record.size() : close + 1;
-            pieces.battles += close == std::string_view::npos ? 0 : 1;
-        } else if (record[at] != '/') {  // a wipe-out is no battle
-            ++pieces.battles;
+            at = close == std::string_view::npos ? record.size() : close + 1;
+        } else {
+            ++at;
         }
-        pieces.all.push_back(record.substr(at, end - at));
-        at = end;
+    }
+    const std::size_t kept = std::min(keep, pieces.total);
+    for (std::size_t i = pieces.total - kept; i < pieces.total; ++i) {
+        const std::size_t begin = starts[i % keep];
+        const std::size_t end = i + 1 < pieces.total ? starts[(i + 1) % keep] : record.size();
+        pieces.latest.push_back(record.substr(begin, end - begin));
     }
     return pieces;
 }
@@ -256,13 +293,13 @@ bool showsLatest(const std::vector<std::string_view>& tokens, const Pieces& piec
         }
     }
     const std::size_t count = tokens.size() - latest;
-    if (count > pieces.all.size() || (latest == 0 && count != pieces.all.size())) {
+    if (count > pieces.total || count > pieces.latest.size() || (latest == 0 && count != pieces.total)) {
         return false;
     }
-    const std::size_t first = pieces.all.size() - count;
+    const std::size_t first = pieces.latest.size() - count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view token = tokens[latest + i];
-        const std::string_view piece = pieces.all[first + i];
+        const std::string_view piece = pieces.latest[first + i];
         const bool cutOpenGroup = atEdge && count == 1 && piece.front() == '[' && piece.back() != ']' &&
                                   token.size() < piece.size() && piece.substr(0, token.size()) == token;
         if (token != piece && !cutOpenGroup) {
@@ -292,7 +329,6 @@ bool showsLatest(const std::vector<std::string_view>& tokens, const Pieces& piec
 // the row, and is then cut at the edge.
 void checkRecordRow(const Frame& frame, std::string_view record, const Answer& answer, TextForm form) {
     const Line label = LineBuilder(form).put(text::kLiveRecordLabel).take();
-    const Pieces pieces = piecesOf(record);
     FUZZ_CHECK(answer.status == AnswerStatus::kReady);
     const std::int32_t columns = std::max(1, frame.width - 1);
     // The help line is the last row, never the record's.
@@ -303,7 +339,7 @@ void checkRecordRow(const Frame& frame, std::string_view record, const Answer& a
         }
         const Line head = LineBuilder(form)
                               .put(text::kLiveRecordLabel)
-                              .decimal(pieces.battles)
+                              .decimal(battlesOf(record))
                               .put(text::kLiveBattles)
                               .spaces(1)
                               .take();
@@ -329,6 +365,7 @@ void checkRecordRow(const Frame& frame, std::string_view record, const Answer& a
         if (shown.empty()) {
             tokens.clear();
         }
+        const Pieces pieces = piecesOf(record, tokens.size());
         const bool atEdge = widthOf(row) == columns;
         if (showsLatest(tokens, pieces, atEdge)) {
             return;
@@ -399,9 +436,7 @@ public:
 
     Disk disk;
 
-    // Whether the input's work is done: keys pressed, and rows drawn (the
-    // rows of a report taller than its window counting many times over).
-    bool spent() const { return keysPressed_ >= kKeyBudget || rowsDrawn_ >= kRowBudget; }
+    bool spent() const { return work_ >= kWorkBudget; }
 
 private:
     // The frame for the state after a key, checked. The companion draws
@@ -411,7 +446,8 @@ private:
                      ? composeReport(report_, width_, height_, form_)
                      : composeMain(answer_, *session_, Keeper{load_, path_}, width_, height_, form_);
         const Frame& frame = frame_;
-        rowsDrawn_ += height_;
+        unsent_ = true;
+        work_ += height_ / 1024;
         checkFrame(frame, width_, height_, form_);
         if (session_->view() == View::kReport) {
             const std::int64_t lines = report_.lineCount();
@@ -420,14 +456,20 @@ private:
                        report_.lastShownLine() < lines);
             // Past a window's worth of lines, the report is made again for
             // every frame.
-            rowsDrawn_ += 128 * std::max<std::int64_t>(0, report_.lastShownLine() - report_.topLine() + 1 - 1024);
+            work_ += std::max<std::int64_t>(0, report_.lastShownLine() - report_.topLine() + 1 - 1024) / 16;
         } else {
             checkRecordRow(frame, session_->record(), *answer_, form_);
         }
     }
 
-    // The last frame as the terminal gets it, once the keys of a read are in.
+    // The last frame as the terminal gets it, once the keys of a read are
+    // in: a frame of the same bytes as the last one sent says nothing new.
     void send() {
+        if (!unsent_) {
+            return;
+        }
+        unsent_ = false;
+        work_ += frame_.height / 1024;
         const std::string bytes = serializeFrame(frame_);
         FUZZ_CHECK(bytes.size() >= static_cast<std::size_t>(frame_.height));
     }
@@ -449,20 +491,46 @@ private:
         session_->offerFixes(fixes.data(), count, session_->record());
     }
 
-    // Enough for any layout and any run of keys; beyond it, a few inputs
-    // (thousands of keys, or a report of 2100 lines drawn again and again
-    // on a terminal 65535 rows high, made anew for each frame) would each
-    // take seconds under the sanitizers.
-    static constexpr std::int64_t kKeyBudget = 1024;
-    static constexpr std::int64_t kRowBudget = std::int64_t{1} << 18;
+    // The work an input may do, in units of about one key on a short
+    // record at an ordinary size (a few tenths of a millisecond under the
+    // sanitizers). A key costs one more for every 2 KiB of the record, which
+    // the screen walks for every frame, and a scroll of the report as many
+    // as the rows it moves over a line as long as the record (the report's
+    // echo of it); a frame costs one more for every 1024 rows, made and
+    // checked, and as many again when it is sent, and one for every 16
+    // lines of a report taller than its window, which is then made anew for
+    // each frame. Enough for any run of keys the state machine needs, and
+    // for some dozen keys on the longest record or a couple of frames 65535
+    // rows high. The fuzzer gains more from many short inputs than from a
+    // few long ones: with four times as much, and frames sent whether or
+    // not they had changed, it tried some 30 inputs a second, a few of them
+    // taking seconds, and spent half its time on frames tens of thousands of
+    // rows high.
+    static constexpr std::int64_t kWorkBudget = 256;
+
+    // What a frame shows besides the answer, the record and the report's
+    // place in it.
+    struct Shown {
+        View view;
+        Notice notice;
+        Keeping keeping;
+        std::int32_t fixCount;
+        bool battleEntered;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const {
+        return {session_->view(), session_->notice(), session_->keeping(), session_->fixCount(),
+                session_->battleEntered()};
+    }
 
     void pressAll() {
         for (const Key& key : keys_) {
             if (spent()) {
                 return;
             }
-            // A key on a record of tens of thousands of battles costs more.
-            keysPressed_ += 1 + static_cast<std::int64_t>(session_->record().size() / 4096);
+            const std::int64_t recordSize = static_cast<std::int64_t>(session_->record().size());
+            work_ += 1 + recordSize / 2048;
+            const Shown before = shown();
             const Session::Outcome outcome = session_->press(key);
             if (outcome.quit) {
                 restart();
@@ -477,10 +545,16 @@ private:
                 report_.open(session_->record(), answer_->status == AnswerStatus::kReady ? &answer_->record : nullptr);
             }
             if (outcome.scroll != Scroll::kNone) {
+                work_ += recordSize * reportRows(height_) / 4096;
                 report_.scroll(outcome.scroll, reportRows(height_), std::max(1, width_ - 1));
             }
             checkKept();
-            draw();
+            // A key that changed nothing on screen (some 40 % of the keys
+            // the fuzzer sends) leaves the frame drawn and checked for the
+            // key before it.
+            if (outcome.recordChanged || outcome.openReport || outcome.scroll != Scroll::kNone || shown() != before) {
+                draw();
+            }
         }
     }
 
@@ -516,8 +590,8 @@ private:
     std::unique_ptr<Session> session_;
     std::vector<Key> keys_;
     Frame frame_;
-    std::int64_t keysPressed_ = 0;
-    std::int64_t rowsDrawn_ = 0;
+    std::int64_t work_ = 0;  // see kWorkBudget
+    bool unsent_ = false;    // frame_ is not the last frame sent
     std::int32_t width_;
     std::int32_t height_;
 };

@@ -23,7 +23,7 @@ findings() {
 # Targets that make files (the record file's) make them in the scratch
 # folder, which goes with everything in it.
 export TMPDIR="$scratch"
-for target in command_line pattern run slip live_keys record_file; do
+for target in command_line pattern run slip live_keys record_file wipeouts module_request; do
   binary="$build/${target}_fuzz"
   seeds="fuzz/corpus/$target"
   if [ ! -x "$binary" ] || [ ! -d "$seeds" ]; then
@@ -32,9 +32,12 @@ for target in command_line pattern run slip live_keys record_file; do
   fi
   mkdir -p "$scratch/$target"
   # Records and record files run to 65536 battles and some bytes more; a
-  # key is a byte, and the live console's inputs are a few thousand keys.
+  # key is a byte, and the live console's inputs are a few thousand keys;
+  # the records with wipe-outs stop at 96 battles (a byte each, or three
+  # for a battle rewritten).
   case $target in
     live_keys) max_len=4096 ;;
+    wipeouts) max_len=1024 ;;
     *) max_len=70000 ;;
   esac
   echo "fuzzing $target for ${seconds}s"

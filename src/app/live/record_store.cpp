@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/live/record_edit.hpp"
+#include "app/live/wide_text.hpp"
 #include "model/encounter_pattern.hpp"
 
 #ifdef _WIN32
@@ -80,18 +81,6 @@ constexpr std::size_t kMaxFileBytes = kRecordFileHeader.size() + kMaxPatternLeng
 #ifdef _WIN32
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    }
-    return out;
-}
 
 std::string utf8Of(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/live/terminal.hpp"
+#include "app/live/wide_text.hpp"
 
 namespace skirmcast::live {
 
@@ -25,18 +26,6 @@ struct ConsoleState {
     volatile LONG active = 0;
 };
 ConsoleState console;
-
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    }
-    return out;
-}
 
 void writeWide(HANDLE handle, const std::wstring& text) {
     const wchar_t* data = text.data();

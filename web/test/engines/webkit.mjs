@@ -185,6 +185,19 @@ class WebKitSession extends Session {
     })());
   }
 
+  // As reloadPage: a navigation started inside the driver's script can
+  // leave WebKit's driver waiting on the old document (seen now and then
+  // under load), so fn runs from a timer of its own. Whatever fn does, it
+  // still does in one task.
+  async navigateBy(fn) {
+    await this.collectProbe();
+    await deadline(
+      'scheduling a navigation',
+      this.driver.executeScript(`window.__skirmcastLeaving = true; setTimeout(() => (${fn}).call(null), 0); return true;`),
+    );
+    await this.waitFor(() => !window.__skirmcastLeaving && document.readyState === 'complete', undefined, 'the next document');
+  }
+
   async reloadPage() {
     await this.evaluate(() => {
       window.__skirmcastLeaving = true;
