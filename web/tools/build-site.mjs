@@ -73,6 +73,10 @@ const { metafile } = await esbuild.build({
   format: 'esm',
   target: kTargets,
   legalComments: 'none',
+  // Texts as UTF-8 rather than escaped: a Japanese character is three
+  // bytes instead of six, on a first visit from a host that does not
+  // compress. (Module scripts are always read as UTF-8.)
+  charset: 'utf8',
   logLevel: 'warning',
   metafile: true,
 });
