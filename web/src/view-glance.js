@@ -25,7 +25,9 @@ import { language, words } from './words.js';
 
 const kFormationClass = ['f-a', 'f-b', 'f-c', 'f-d'];
 
-let shown = null; // the glance on screen, redrawn when the row's width changes
+// The glance whose next battles are on screen, redrawn when the row's
+// width changes.
+let shown = null;
 let rowWidth = 0;
 
 // A battle the candidates split on shows what divides it and in what
@@ -151,7 +153,6 @@ function loaded() {
 // A record without a battle is a first visit: the glance says what to tap.
 export function showGlance(answer, slots = []) {
   loaded();
-  shown = answer?.glance ?? null;
   setHidden(byId('count-line'), !answer);
   setText(byId('count'), answer ? String(answer.count) : '');
   const fresh = answer !== null && answer.record.battles === 0;
@@ -163,6 +164,9 @@ export function showGlance(answer, slots = []) {
   setHidden(byId('glance-hint'), !fresh);
   const forecast = answer !== null && !fresh && answer.count > 0;
   setHidden(byId('glance-forecast'), !forecast);
+  // The next battles are drawn only when they are shown (a first visit's
+  // page has no use for them).
+  shown = forecast ? answer.glance : null;
   drawNext();
   const plans = forecast ? answer.plan : [];
   replaceChildrenOf(byId('stretches'), JSON.stringify([language(), plans, answer?.count]), () =>
