@@ -5,7 +5,7 @@
 // (how far, and with one candidate their letters and where they begin).
 // Its figures are the core's answer.
 
-import { byId, el, replaceChildrenOf, setHidden, setText } from './dom.js';
+import { byId, el, patchChildrenOf, replaceChildrenOf, setHidden, setText } from './dom.js';
 import { hexPosition } from './format.js';
 import {
   cellLabel,
@@ -68,7 +68,7 @@ function drawNext() {
   }
   setText(byId('next-label'), letters.includes('?') ? words().nextBattlesSplit : words().nextBattles);
   const drawn = next.slice(0, count);
-  replaceChildrenOf(row, JSON.stringify([language(), drawn]), () => drawn.map((entry, i) => cell(i, entry)));
+  patchChildrenOf(row, JSON.stringify([language(), drawn]), () => drawn.map((entry, i) => cell(i, entry)));
 }
 
 // The plan to one pair count's nearest stretch: how far (a countdown that
@@ -122,6 +122,7 @@ function showCheck(check, entered) {
     return;
   }
   const { shown: text, full } = checkTexts(check, entered);
+  // Replaced, not patched: a live region, whose new mark is said anew.
   replaceChildrenOf(slot, JSON.stringify([language(), check, entered]), () => [
     el(
       'span',
@@ -136,7 +137,7 @@ function showPosition(sole) {
   const line = byId('position');
   setHidden(line, !sole);
   if (sole) {
-    replaceChildrenOf(line, JSON.stringify([language(), sole]), () => [
+    patchChildrenOf(line, JSON.stringify([language(), sole]), () => [
       el('span', { class: 'keep' }, words().currentPosition, el('strong', {}, hexPosition(sole.current))),
       el('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
     ]);
@@ -169,7 +170,7 @@ export function showGlance(answer, slots = []) {
   shown = forecast ? answer.glance : null;
   drawNext();
   const plans = forecast ? answer.plan : [];
-  replaceChildrenOf(byId('stretches'), JSON.stringify([language(), plans, answer?.count]), () =>
+  patchChildrenOf(byId('stretches'), JSON.stringify([language(), plans, answer?.count]), () =>
     plans.map((plan) => planItem(plan, answer.count)),
   );
 }
