@@ -173,7 +173,7 @@ console.log(`|---|---:|---|`);
 console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median(taps.times))} | at most 16 ms |`);
 console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
-console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 16 ms |`);
+console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 12 ms at 4x CPU |`);
 console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
 console.log(`| 1,000-battle record in ten parts, 30 taps: tap to updated glance, median | ${ms(median(run.true.times))} (slowest ${ms(Math.max(...run.true.times))}) | at most 16 ms |`);
 console.log(`| the same with a slip at battle 40 of the fifth part | ${ms(median(run.slipped.times))} (slowest ${ms(Math.max(...run.slipped.times))}) | at most 16 ms |`);
