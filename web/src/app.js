@@ -229,23 +229,35 @@ let addressTimer = 0;
 function keepSoon(store) {
   changeToKeep ||= store;
   cancelKeeping?.();
-  cancelKeeping = whenIdle(keepNow, { timeout: 500 });
+  cancelKeeping = whenIdle(() => keepNow(), { timeout: 500 });
 }
 
-function keepNow() {
+// leaving: the page is being hidden or left (see updateAddress).
+function keepNow({ leaving = false } = {}) {
   cancelKeeping?.();
   cancelKeeping = null;
   if (changeToKeep) {
     changeToKeep = false;
     save();
   }
-  updateAddress();
+  updateAddress({ leaving });
 }
 
 // Addresses the page went to itself, until their hashchange comes.
 const ownHashChanges = new Set();
 
-function updateAddress() {
+function replaceFragment(hash) {
+  try {
+    ownHashChanges.add(hash);
+    location.replace(hash);
+    return true;
+  } catch {
+    ownHashChanges.delete(hash);
+    return false;
+  }
+}
+
+function updateAddress({ leaving = false } = {}) {
   clearTimeout(addressTimer);
   addressTimer = 0;
   const hash = hashFromState(state);
@@ -257,11 +269,13 @@ function updateAddress() {
       // the tab's loads (fast typing, scripts). A fragment navigation that
       // replaces the entry is not counted, and its hashchange is the page's
       // own (a tap may come before it). Where site data is blocked the
-      // address is all that keeps the record, so it must not wait.
-      try {
-        ownHashChanges.add(hash);
-        location.replace(hash);
-      } catch {
+      // address is all that keeps the record, so it must not wait. Only
+      // there, and never while the page is being left: that navigation
+      // cancels one under way (a reload asked for in the task of a tap,
+      // which the rewrite at a quiet moment follows), and where the browser
+      // keeps the record the reload finds it there. Elsewhere the address
+      // waits a moment.
+      if (keeping || leaving || !replaceFragment(hash)) {
         addressTimer = setTimeout(updateAddress, 1000);
       }
     }
@@ -493,8 +507,8 @@ function start() {
   // The record as the page starts from it, kept for the next reload, and
   // a change not yet kept, before the page goes.
   save();
-  addEventListener('pagehide', keepNow);
-  document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && keepNow());
+  addEventListener('pagehide', () => keepNow({ leaving: true }));
+  document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && keepNow({ leaving: true }));
   if (runs.canKeep) {
     keepDisplaced();
   }
