@@ -35,14 +35,22 @@ const server = await startServer(kSite, 0, { cache: values.cache, gzip: values.g
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch(browserOptions());
 
-// When the count first has a number, on the page's own clock (from the
-// start of the navigation).
+// When the count is first on screen, on the page's own clock (from the
+// start of the navigation): the frame drawn once it has a number and is not
+// hidden has been laid out and painted (what the page's thread does for it).
 function watchCount() {
   new MutationObserver((_, observer) => {
     const count = document.querySelector('[data-testid="count"]');
-    if (count && count.textContent !== '' && self.countShownAt === undefined) {
-      self.countShownAt = performance.now();
+    if (count && count.textContent !== '' && count.checkVisibility() && self.countSetAt === undefined) {
+      self.countSetAt = performance.now();
       observer.disconnect();
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          self.countShownAt = performance.now();
+        };
+        channel.port2.postMessage(null);
+      });
     }
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
 }

@@ -12,13 +12,16 @@
 //     asking to its count shown, to its report shown, and the longest task
 //     that held the page's thread meanwhile;
 //   - the size of the page's code, gzip-compressed.
+// All of it with Chromium's CPU slowed down four times (as a phone's is,
+// against this machine's), unless --cpu says otherwise (1: full speed).
 // Needs the built page (cmake --workflow --preset web) and the native
 // program (cmake --workflow --preset release), which tells the true battles.
 //
-//   node bench/page-bench.mjs
+//   node bench/page-bench.mjs [--cpu 4]
 
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 import { startServer } from '../tools/serve.mjs';
 import { removeFolder, scratchFolder } from '../test/engines/scratch.mjs';
@@ -33,8 +36,19 @@ const median = (values) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
+const { values } = parseArgs({ options: { cpu: { type: 'string', default: '4' } } });
+const cpuSlowdown = Number(values.cpu);
+
 const { server, base } = await servePage();
 const { context, page } = await openBrowser();
+const cdp = await context.newCDPSession(page);
+
+// Each page is opened with the CPU slowed down (a new document may start
+// in another renderer, which would run at full speed).
+async function open(url) {
+  await page.goto(url);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
+}
 
 // The yardstick: a page that does nothing but pass a click through a worker
 // and write the answer, timed the same way.
@@ -74,14 +88,14 @@ async function tapSession(formations) {
   }, formations);
 }
 
-await page.goto(`http://127.0.0.1:${echoServer.address().port}/`);
+await open(`http://127.0.0.1:${echoServer.address().port}/`);
 const yardstick = await tapSession('A'.repeat(30));
 echoServer.close();
 removeFolder(echo);
 
 // 30 battles that really follow each other in the sequence, so that the
 // count narrows from 65536 to a handful: the formations drawn from 0x1234.
-await page.goto(`${base}#p=&m=100&b=10&a=3`);
+await open(`${base}#p=&m=100&b=10&a=3`);
 await settled(page);
 const taps = await tapSession('BBBCBCBABBACBCCBBBCABBCDABBAAB');
 
@@ -93,7 +107,7 @@ for (const [name, record] of [
   ['true', sequence.slice(0, 150)],
   ['slipped', slipped],
 ]) {
-  await page.goto(`${base}?${name}#p=${record}&m=100&b=10`);
+  await open(`${base}?${name}#p=${record}&m=100&b=10`);
   await settled(page);
   long[name] = await tapSession(sequence.slice(150, 180));
 }
@@ -109,13 +123,13 @@ for (const [name, record] of [
   ['true', parts.join('/')],
   ['slipped', partSlipped.join('/')],
 ]) {
-  await page.goto(`${base}?run-${name}#p=${encodeURIComponent(record)}&m=100&b=10`);
+  await open(`${base}?run-${name}#p=${encodeURIComponent(record)}&m=100&b=10`);
   await settled(page);
   run[name] = await tapSession(sequence.slice(100, 130));
 }
 
 // The heaviest question, asked of a page that is already open.
-await page.goto(`${base}#p=AB&m=100&b=10`);
+await open(`${base}#p=AB&m=100&b=10`);
 await settled(page);
 const heavy = await page.evaluate(async () => {
   let longest = 0;
@@ -153,12 +167,13 @@ const sizes = code.map((name) => {
 const total = sizes.reduce((sum, file) => sum + file.gzip, 0);
 const wasm = sizes.find((file) => file.name === 'skirmcast.wasm');
 
+console.log(`CPU: ${cpuSlowdown === 1 ? 'full speed' : `${cpuSlowdown}x slower`}\n`);
 console.log(`| figure | value | goal |`);
 console.log(`|---|---:|---|`);
 console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median(taps.times))} | at most 16 ms |`);
 console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
-console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 16 ms |`);
+console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 12 ms at 4x CPU |`);
 console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
 console.log(`| 1,000-battle record in ten parts, 30 taps: tap to updated glance, median | ${ms(median(run.true.times))} (slowest ${ms(Math.max(...run.true.times))}) | at most 16 ms |`);
 console.log(`| the same with a slip at battle 40 of the fifth part | ${ms(median(run.slipped.times))} (slowest ${ms(Math.max(...run.slipped.times))}) | at most 16 ms |`);

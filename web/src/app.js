@@ -1,11 +1,13 @@
 // The page: the record and the options make a question for the core on
 // every change; its answers fill the views as they come.
 
+import { readFirstAnswer } from './answer-message.js';
 import { CoreClient } from './client.js';
 import { byId } from './dom.js';
 import { bindKeypad, showKeypadState } from './keypad.js';
 import { commandLine, optionArgs } from './query.js';
 import { formationLetter } from './glance-text.js';
+import { whenIdle } from './idle.js';
 import { keyEdit, throughBattle, withBattle, withoutLastBattle } from './record.js';
 import { RunKeeper } from './run-keeper.js';
 import { loadRuns, newRunId, runOf } from './runs.js';
@@ -82,7 +84,8 @@ const handlers = {
     }
   },
   // The core's answer laid out: it decides everything about the record,
-  // the sequence and the options; the views only say it.
+  // the sequence and the options; the views only say it. An answer the
+  // page worked out itself has no list nor table yet: "list" brings them.
   answer({ answer, diagnostic, slots, partStarts, listed, tally, slipBattles }) {
     asked.answer = answer;
     const record = asked.state.pattern;
@@ -92,14 +95,16 @@ const handlers = {
     showEcho(slots, partStarts, opened, slipped);
     showEffectiveOptions(answer.options);
     clearProblem();
-    clearSlip();
     if (answer.status === 'ready') {
       showGlance(answer, slots);
       if (answer.showSlips) {
         showSlip(answer.slip, slipBattles, (group) => fixSlip(record, group));
+      } else {
+        clearSlip();
       }
-      showCandidates(listed, listing(answer));
-      showForecast(tally, answer.count, answer.statistics.table);
+      if (listed) {
+        this.list({ listed, tally });
+      }
     } else {
       clearAnswer();
       if (answer.status === 'invalid') {
@@ -111,6 +116,12 @@ const handlers = {
       }
     }
     markAnswered();
+  },
+  // The candidates and the table for the answer on screen.
+  list({ listed, tally }) {
+    const { answer } = asked;
+    showCandidates(listed, listing(answer));
+    showForecast(tally, answer.count, answer.statistics.table);
   },
   more({ seq, first, listed }) {
     // Only the page it asked for, of the list on screen.
@@ -130,17 +141,26 @@ const handlers = {
   },
 };
 
+// An answer to the question on screen, from the worker or worked out here.
+function answered(message) {
+  latest.answer = message;
+  latest.failure = null;
+  handlers.answer(message);
+  // The run as answered takes its place among the recent ones; an
+  // answer to a record since changed waits for its own.
+  if (asked.state === state) {
+    const { answer } = message;
+    runs.answered(state, answer.status === 'ready' ? answer.count : null);
+  }
+}
+
 const client = new CoreClient({
   ...handlers,
-  answer(message) {
-    latest.answer = message;
-    latest.failure = null;
-    handlers.answer(message);
-    // The run as answered takes its place among the recent ones; an
-    // answer to a record since changed waits for its own.
-    if (asked.state === state) {
-      const { answer } = message;
-      runs.answered(state, answer.status === 'ready' ? answer.count : null);
+  answer: answered,
+  list(message) {
+    if (latest.answer?.seq === message.seq && asked.answer) {
+      latest.answer = { ...latest.answer, ...message, type: 'answer' };
+      handlers.list(message);
     }
   },
   report(report) {
@@ -185,22 +205,59 @@ function fixSlip(answered, group) {
   change({ pattern });
 }
 
-// Which question the views now answer (the report may still be on its
-// way): for scripts that drive the page and time it.
+// Which question the views now answer (the list, the table and the report
+// may still be on their way): for scripts that drive the page and time it.
 function markAnswered() {
-  document.documentElement.dataset.answered = String(asked.seq);
-  addressSoon(0);
+  // The answer written into the page (seq 0) is not the module's: what
+  // waits for the module (the service worker) waits on.
+  if (asked.seq > 0) {
+    document.documentElement.dataset.answered = String(asked.seq);
+    keepSoon(false);
+  }
 }
 
-// Every change is stored at once, for this tab and for the browser. The
-// address follows right after the answer is drawn: rewriting it costs the
-// page's thread several milliseconds, which a tap should not wait for.
+// Every change is kept for this tab and for the browser, and written into
+// the address, at a quiet moment after its answer is drawn: the storage
+// writes and above all the address's rewrite cost a phone's thread several
+// milliseconds, which a tap should not wait for. A change not yet kept is
+// kept at once before the page is hidden or left (a reload included).
+let cancelKeeping = null;
+let changeToKeep = false;
 let addressTimer = 0;
+
+// store: whether the record changed (else only the address may lag).
+function keepSoon(store) {
+  changeToKeep ||= store;
+  cancelKeeping?.();
+  cancelKeeping = whenIdle(() => keepNow(), { timeout: 500 });
+}
+
+// leaving: the page is being hidden or left (see updateAddress).
+function keepNow({ leaving = false } = {}) {
+  cancelKeeping?.();
+  cancelKeeping = null;
+  if (changeToKeep) {
+    changeToKeep = false;
+    save();
+  }
+  updateAddress({ leaving });
+}
 
 // Addresses the page went to itself, until their hashchange comes.
 const ownHashChanges = new Set();
 
-function updateAddress() {
+function replaceFragment(hash) {
+  try {
+    ownHashChanges.add(hash);
+    location.replace(hash);
+    return true;
+  } catch {
+    ownHashChanges.delete(hash);
+    return false;
+  }
+}
+
+function updateAddress({ leaving = false } = {}) {
   clearTimeout(addressTimer);
   addressTimer = 0;
   const hash = hashFromState(state);
@@ -212,21 +269,16 @@ function updateAddress() {
       // the tab's loads (fast typing, scripts). A fragment navigation that
       // replaces the entry is not counted, and its hashchange is the page's
       // own (a tap may come before it). Where site data is blocked the
-      // address is all that keeps the record, so it must not wait.
-      try {
-        ownHashChanges.add(hash);
-        location.replace(hash);
-      } catch {
-        addressSoon(1000);
+      // address is all that keeps the record, so it must not wait. Only
+      // there, and never while the page is being left: that navigation
+      // cancels one under way (a reload asked for in the task of a tap,
+      // which the rewrite at a quiet moment follows), and where the browser
+      // keeps the record the reload finds it there. Elsewhere the address
+      // waits a moment.
+      if (keeping || leaving || !replaceFragment(hash)) {
+        addressTimer = setTimeout(updateAddress, 1000);
       }
     }
-  }
-}
-
-function addressSoon(delay) {
-  if (addressTimer || location.hash !== hashFromState(state)) {
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(updateAddress, delay);
   }
 }
 
@@ -246,11 +298,6 @@ function save() {
   keeping = !kept.includes(false);
   if (!keeping) {
     cannotKeep();
-    // The address is all that keeps the record now: it cannot wait.
-    updateAddress();
-  } else {
-    // Should no answer come, the address follows all the same.
-    addressSoon(500);
   }
 }
 
@@ -260,7 +307,11 @@ function save() {
 function ask() {
   const question = { options: optionArgs(state), record: state.pattern };
   reportPending();
-  asked = { state, question, answer: null, seq: client.ask(question) };
+  const { seq, glance } = client.ask(question);
+  asked = { state, question, answer: null, seq };
+  if (glance) {
+    answered(glance);
+  }
 }
 
 // The field shows the latest battles when the record is longer than it;
@@ -287,9 +338,14 @@ function change(patch) {
     showRecordEnd();
   }
   showKeypadState(state.pattern);
-  // Asked first: the core works on it while this thread saves.
   ask();
-  save();
+  // Should no answer come, the record is kept all the same. Where the
+  // browser keeps nothing, the address is all that keeps the record: it
+  // cannot wait (a reload takes the address as it stands).
+  keepSoon(true);
+  if (!keeping) {
+    updateAddress();
+  }
 }
 
 function undo() {
@@ -414,8 +470,23 @@ function keepDisplaced() {
   }
 }
 
+// A first visit's answer, written into the page by the build (the empty
+// record with no option): drawn at once, before the module has arrived.
+// The module's own answer to the same question follows and replaces it.
+function showFirstAnswer() {
+  const written = byId('first-answer');
+  const question = { options: optionArgs(state), record: state.pattern };
+  const message = written && question.record === '' && question.options.length === 0 ? readFirstAnswer(written.content.textContent) : null;
+  if (message) {
+    asked = { state, question, answer: null, seq: 0 };
+    latest.answer = message;
+    handlers.answer(message);
+  }
+}
+
 function start() {
   showWords();
+  showFirstAnswer();
   nameFormations();
   byId('pattern').value = state.pattern;
   showRecordEnd();
@@ -433,8 +504,11 @@ function start() {
   bindTabs((panel) => panel === 'view-forecast' && forecastShown());
   bindForecast();
   bindReport(() => client.reportText());
-  // The record as the page starts from it, kept for the next reload.
+  // The record as the page starts from it, kept for the next reload, and
+  // a change not yet kept, before the page goes.
   save();
+  addEventListener('pagehide', () => keepNow({ leaving: true }));
+  document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && keepNow({ leaving: true }));
   if (runs.canKeep) {
     keepDisplaced();
   }

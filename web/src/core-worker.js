@@ -4,16 +4,15 @@
 //
 // A question is a run's record and the options as command-line arguments;
 // its answer is the core's structured answer with the first candidates,
-// the statistics and the record as the core read it, and then the program's
-// report on the part of the record the answer names.
+// the statistics and the record as the core read it (or, when the page has
+// answered the glance itself, the candidates and the statistics alone), and
+// then the program's report on the part of the record the answer names.
 
+import { kListedAtOnce, readyMessage } from './answer-message.js';
 import { loadCore } from './core.js';
 import { requestFor } from './query.js';
 import { cutReport, joinBytes } from './report-text.js';
 import { decodeShiftJis } from './sjis.js';
-
-// Candidates sent at a time: a screenful or two; the rest on request.
-const kListedAtOnce = 10;
 
 // The module's bytes come from the page (see client.js).
 let receiveModule;
@@ -55,7 +54,7 @@ function reportRequest(options, record, answer) {
   return requestFor(options, part);
 }
 
-async function answer({ seq, options, record }) {
+async function answer({ seq, options, record, glanced }) {
   const c = await core;
   const answered = c.answer(options, record);
   const ready = answered.status === 'ready';
@@ -63,20 +62,24 @@ async function answer({ seq, options, record }) {
   // is quick and is the report as well.
   const request = reportRequest(options, record, answered);
   const diagnosed = answered.status === 'invalid' ? c.run(request.args, request.input) : null;
-  const message = {
-    type: 'answer',
-    seq,
-    answer: answered,
-    diagnostic: diagnosed ? decodeShiftJis(diagnosed.error) : null,
-    slots: ready ? c.recordSlots() : new Int32Array(0),
-    partStarts: ready ? c.partStarts() : new Int32Array(0),
-    listed: ready ? c.candidates(0, kListedAtOnce) : [],
-    tally: ready ? c.tally() : null,
-    slipBattles: ready ? Array.from(c.slipBattles()) : [],
-  };
-  const transfer = [message.slots.buffer, message.partStarts.buffer];
-  if (message.tally) {
-    transfer.push(message.tally.normal.buffer, message.tally.fixed.buffer);
+  const parts = ready
+    ? readyMessage(c, answered)
+    : {
+        answer: answered,
+        diagnostic: diagnosed ? decodeShiftJis(diagnosed.error) : null,
+        slots: new Int32Array(0),
+        partStarts: new Int32Array(0),
+        slipBattles: [],
+        listed: [],
+        tally: null,
+      };
+  const { listed, tally } = parts;
+  // The page answered the glance itself (the same module, the same
+  // question): only the list and the table are left to send.
+  const message = glanced && ready ? { type: 'list', seq, listed, tally } : { type: 'answer', seq, ...parts };
+  const transfer = message.slots ? [message.slots.buffer, message.partStarts.buffer] : [];
+  if (tally) {
+    transfer.push(tally.normal.buffer, tally.fixed.buffer);
   }
   postMessage(message, transfer);
   await yieldToMessages();

@@ -16,10 +16,13 @@ export function stretchLetters(bits) {
 }
 
 // One formatter for all: making one per number costs a good part of a frame
-// in a table of a hundred rows.
-const grouped = new Intl.NumberFormat('ja-JP');
+// in a table of a hundred rows. Made when first needed: the first one costs
+// a phone's thread tens of milliseconds, which a first visit's count (it
+// needs none) should not wait for.
+let grouped = null;
 
 export function groupedNumber(value) {
+  grouped ??= new Intl.NumberFormat('ja-JP');
   return grouped.format(value);
 }
 

@@ -17,3 +17,19 @@ export function whenIdle(work, { timeout }) {
     clearTimeout(timer);
   };
 }
+
+// Work for the moment after the next frame is drawn: what a tap shows
+// first is not held up by it. A page out of sight draws no frames: the
+// work then runs a moment later all the same.
+export function afterFrame(work) {
+  let done = false;
+  const once = () => {
+    if (!done) {
+      done = true;
+      clearTimeout(timer);
+      work();
+    }
+  };
+  const timer = setTimeout(once, 100);
+  requestAnimationFrame(() => setTimeout(once, 0));
+}

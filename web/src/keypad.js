@@ -2,7 +2,7 @@
 // "[", "]", "/" (a wipe-out) and Backspace wherever the focus is not in a
 // text field.
 
-import { byId } from './dom.js';
+import { byId, setText } from './dom.js';
 import { canCloseGroup, isGroupOpen } from './record.js';
 import { words } from './words.js';
 
@@ -38,12 +38,20 @@ export function bindKeypad(actions) {
 export function showKeypadState(text) {
   const open = isGroupOpen(text);
   const closable = canCloseGroup(text);
-  document.querySelector('.key[data-key="."]').disabled = open;
-  document.querySelector('.key[data-key="["]').disabled = open;
-  document.querySelector('.key[data-key="/"]').disabled = open;
-  document.querySelector('.key[data-key="["]').classList.toggle('open', open);
-  document.querySelector('.key[data-key="]"]').disabled = !closable;
-  byId('close-reason').textContent = closable ? '' : open ? words().closeNeedsLetter : words().closeNeedsGroup;
-  byId('undo').disabled = text === '';
-  byId('clear').disabled = text === '';
+  const disable = (button, disabled) => {
+    if (button.disabled !== disabled) {
+      button.disabled = disabled;
+    }
+  };
+  const key = (k) => document.querySelector(`.key[data-key="${k}"]`);
+  disable(key('.'), open);
+  disable(key('['), open);
+  disable(key('/'), open);
+  if (key('[').classList.contains('open') !== open) {
+    key('[').classList.toggle('open', open);
+  }
+  disable(key(']'), !closable);
+  setText(byId('close-reason'), closable ? '' : open ? words().closeNeedsLetter : words().closeNeedsGroup);
+  disable(byId('undo'), text === '');
+  disable(byId('clear'), text === '');
 }

@@ -74,9 +74,11 @@ export function showEcho(slots, partStarts, openGroup = '', marked = []) {
 
 export function clearProblem() {
   const box = byId('problem');
-  box.hidden = true;
-  box.className = 'problem';
-  box.replaceChildren();
+  if (!box.hidden) {
+    box.hidden = true;
+    box.className = 'problem';
+    box.replaceChildren();
+  }
 }
 
 // The program's own diagnostic, and the record with its offending

@@ -5,7 +5,7 @@
 // (how far, and with one candidate their letters and where they begin).
 // Its figures are the core's answer.
 
-import { byId, el } from './dom.js';
+import { byId, el, patchChildrenOf, replaceChildrenOf, setHidden, setText } from './dom.js';
 import { hexPosition } from './format.js';
 import {
   cellLabel,
@@ -21,11 +21,13 @@ import {
   wipeText,
 } from './glance-text.js';
 import { textNodes } from './view-words.js';
-import { words } from './words.js';
+import { language, words } from './words.js';
 
 const kFormationClass = ['f-a', 'f-b', 'f-c', 'f-d'];
 
-let shown = null; // the glance on screen, redrawn when the row's width changes
+// The glance whose next battles are on screen, redrawn when the row's
+// width changes.
+let shown = null;
 let rowWidth = 0;
 
 // A battle the candidates split on shows what divides it and in what
@@ -60,9 +62,13 @@ function drawNext() {
   const row = byId('next');
   const next = shown?.next ?? [];
   const count = cellsShown(next.length, rowWidth);
-  row.dataset.letters = nextLetters(next, count);
-  byId('next-label').textContent = row.dataset.letters.includes('?') ? words().nextBattlesSplit : words().nextBattles;
-  row.replaceChildren(...next.slice(0, count).map((entry, i) => cell(i, entry)));
+  const letters = nextLetters(next, count);
+  if (row.dataset.letters !== letters) {
+    row.dataset.letters = letters;
+  }
+  setText(byId('next-label'), letters.includes('?') ? words().nextBattlesSplit : words().nextBattles);
+  const drawn = next.slice(0, count);
+  patchChildrenOf(row, JSON.stringify([language(), drawn]), () => drawn.map((entry, i) => cell(i, entry)));
 }
 
 // The plan to one pair count's nearest stretch: how far (a countdown that
@@ -112,34 +118,35 @@ function planItem(plan, count) {
 function showCheck(check, entered) {
   const slot = byId('check-slot');
   if (!check) {
-    slot.replaceChildren();
+    replaceChildrenOf(slot, '', () => []);
     return;
   }
   const { shown: text, full } = checkTexts(check, entered);
-  slot.replaceChildren(
+  // Replaced, not patched: a live region, whose new mark is said anew.
+  replaceChildrenOf(slot, JSON.stringify([language(), check, entered]), () => [
     el(
       'span',
       { class: check.matches ? 'check match' : 'check differs', 'data-testid': 'check', 'data-result': check.matches ? 'match' : 'differs' },
       el('span', { 'aria-hidden': 'true' }, text),
       el('span', { class: 'sr-only' }, full),
     ),
-  );
+  ]);
 }
 
 function showPosition(sole) {
   const line = byId('position');
-  line.hidden = !sole;
+  setHidden(line, !sole);
   if (sole) {
-    line.replaceChildren(
+    patchChildrenOf(line, JSON.stringify([language(), sole]), () => [
       el('span', { class: 'keep' }, words().currentPosition, el('strong', {}, hexPosition(sole.current))),
       el('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
-    );
+    ]);
   }
 }
 
 // The first answer has come: the count takes the loading note's place.
 function loaded() {
-  byId('loading').hidden = true;
+  setHidden(byId('loading'), true);
 }
 
 // answer: the core's, ready; null when there is no count to show (a
@@ -147,20 +154,25 @@ function loaded() {
 // A record without a battle is a first visit: the glance says what to tap.
 export function showGlance(answer, slots = []) {
   loaded();
-  shown = answer?.glance ?? null;
-  byId('count-line').hidden = !answer;
-  byId('count').textContent = answer ? String(answer.count) : '';
+  setHidden(byId('count-line'), !answer);
+  setText(byId('count'), answer ? String(answer.count) : '');
   const fresh = answer !== null && answer.record.battles === 0;
   const standing = answer && !fresh ? standingText(answer) : null;
-  byId('standing').hidden = !standing;
-  byId('standing').textContent = standing ?? '';
+  setHidden(byId('standing'), !standing);
+  setText(byId('standing'), standing ?? '');
   showCheck(answer?.check ?? null, answer?.check ? slots[answer.check.battle - 1] : 0);
   showPosition(answer?.glance.sole ?? null);
-  byId('glance-hint').hidden = !fresh;
+  setHidden(byId('glance-hint'), !fresh);
   const forecast = answer !== null && !fresh && answer.count > 0;
-  byId('glance-forecast').hidden = !forecast;
+  setHidden(byId('glance-forecast'), !forecast);
+  // The next battles are drawn only when they are shown (a first visit's
+  // page has no use for them).
+  shown = forecast ? answer.glance : null;
   drawNext();
-  byId('stretches').replaceChildren(...(forecast ? answer.plan.map((plan) => planItem(plan, answer.count)) : []));
+  const plans = forecast ? answer.plan : [];
+  patchChildrenOf(byId('stretches'), JSON.stringify([language(), plans, answer?.count]), () =>
+    plans.map((plan) => planItem(plan, answer.count)),
+  );
 }
 
 export function bindGlance() {

@@ -3,7 +3,7 @@
 // says what the program makes of it, as the core's answer tells: each
 // option's value and how it came about.
 
-import { byId } from './dom.js';
+import { byId, setHidden, setText } from './dom.js';
 import { words } from './words.js';
 
 const fields = {
@@ -41,10 +41,10 @@ export function showEffectiveOptions(effective) {
     // nothing at all; the field still shows it.
     const problem = byId(input).validity.badInput ? 'whole' : (kProblems[origin] ?? null);
     const element = byId(note);
-    element.hidden = problem === null;
+    setHidden(element, problem === null);
     const w = words();
     const fallback = w.fallback(option, value);
-    element.textContent = problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback);
+    setText(element, problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback));
   }
 }
 

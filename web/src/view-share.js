@@ -4,7 +4,7 @@
 // one. Where the clipboard refuses, the link stands in a field to copy by
 // hand.
 
-import { byId } from './dom.js';
+import { byId, setHidden } from './dom.js';
 import { words } from './words.js';
 
 const kNoteTime = 4000;
@@ -54,6 +54,6 @@ export function bindShare(link) {
 // A link shown for copying by hand belongs to the record it was made for.
 export function forgetLink() {
   clearTimeout(noteTimer);
-  byId('link-field').hidden = true;
-  byId('link-note').hidden = true;
+  setHidden(byId('link-field'), true);
+  setHidden(byId('link-note'), true);
 }

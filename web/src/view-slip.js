@@ -1,12 +1,13 @@
 // The slip box: when no position fits, the battles whose change brings
 // positions back, likeliest first (the core's ranking), each with a fix in
-// one tap. It belongs to the answer it was drawn for: a new answer replaces
-// it, and its fixes act on the battles it names, whatever came in since.
+// one tap. It belongs to the latest answer: a new answer with another
+// finding replaces it, and its fixes act on the battles it names, whatever
+// came in since.
 
 import { byId, el } from './dom.js';
 import { fixLabel, slipIntro, slipLine } from './glance-text.js';
 import { textNodes } from './view-words.js';
-import { words } from './words.js';
+import { language, words } from './words.js';
 
 // The likeliest few in view, the rest one tap away, so that the keys stay
 // on screen on a phone. A phone on its side (the layout styles.css gives
@@ -17,15 +18,25 @@ const kOnItsSide = '(orientation: landscape) and (max-height: 560px) and (max-wi
 
 let drawn = null; // { slip, battles, fix }, redrawn when the phone turns
 
+// fix: the fix of the answer the box was drawn for; while the box stays
+// on screen for later answers with the same finding, theirs.
 function groupItem(group, fix) {
   const button = el('button', { type: 'button', class: 'secondary fix' }, fixLabel(group));
-  button.addEventListener('click', () => fix(group));
+  button.addEventListener('click', () => (drawn?.fix ?? fix)(group));
   return el('li', {}, el('span', {}, textNodes(slipLine(group))), button);
 }
 
 function draw() {
   const { slip, battles, fix } = drawn;
   const shownAtOnce = matchMedia(kOnItsSide).matches ? kShownOnItsSide : kShownAtOnce;
+  // The same box for the same finding is left as it is (its fixes act on
+  // the record of the latest answer: see fixSlip in app.js).
+  const slot = byId('slip-slot');
+  const content = JSON.stringify([language(), slip, battles, shownAtOnce]);
+  if (slot.skirmcastDrawn === content) {
+    return;
+  }
+  slot.skirmcastDrawn = content;
   const parts = [el('p', {}, slipIntro(slip))];
   const groups = slip?.groups ?? [];
   if (groups.length > 0) {
@@ -48,7 +59,7 @@ function draw() {
     { class: 'slip', 'data-testid': 'slip', 'data-battles': battles.join(',') },
     parts,
   );
-  byId('slip-slot').replaceChildren(box);
+  slot.replaceChildren(box);
 }
 
 // slip: the core's finding (its groups name each battle by part and
@@ -62,7 +73,11 @@ export function showSlip(slip, battles, fix) {
 
 export function clearSlip() {
   drawn = null;
-  byId('slip-slot').replaceChildren();
+  const slot = byId('slip-slot');
+  if (slot.firstChild) {
+    slot.skirmcastDrawn = undefined;
+    slot.replaceChildren();
+  }
 }
 
 export function bindSlip() {

@@ -9,16 +9,24 @@
 // (each import found only once its importer arrived), and browsers open
 // only six connections to a host. So each script the page starts (those
 // index.html loads, and workers made with new URL('x.js', import.meta.url))
-// becomes one minified file, and index.html asks at once for the worker's
-// script and the module, which would otherwise be found only after the
-// page's script has run. The style sheet is minified too. Needs esbuild
-// from web's npm packages (npm ci).
+// becomes one minified file; code that several of them share, or that one
+// imports only when it needs it (import()), goes into files of its own,
+// and index.html asks at once for those the page's script imports. The
+// style sheet is minified too. Needs esbuild from web's npm packages
+// (npm ci).
+//
+// A first visit has no record, and the answer to the empty record with no
+// option is the same for every one: the build works it out with the very
+// module it ships and writes it into index.html (as text in a template,
+// never as a script), so that a first visit shows its count before the
+// module has arrived. The page's tests hold it to the module's own answer.
 //
 //   node build-site.mjs --pages web/src --module skirmcast.wasm --out build/web/site
 
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
@@ -55,16 +63,41 @@ for (const name of sources.filter((file) => file.endsWith('.js'))) {
     workers.add(worker);
   }
 }
-await esbuild.build({
+const { metafile } = await esbuild.build({
   entryPoints: [...started, ...workers].map((name) => join(values.pages, name)),
   outdir: values.out,
   bundle: true,
+  splitting: true,
+  chunkNames: '[name]-[hash]',
   minify: true,
   format: 'esm',
   target: kTargets,
   legalComments: 'none',
+  // Texts as UTF-8 rather than escaped: a Japanese character is three
+  // bytes instead of six, on a first visit from a host that does not
+  // compress. (Module scripts are always read as UTF-8.)
+  charset: 'utf8',
   logLevel: 'warning',
+  metafile: true,
 });
+// The files each script index.html starts imports before it runs, found
+// at once rather than one after another.
+const outputs = Object.entries(metafile.outputs);
+const staticImports = (started) => {
+  const found = new Set();
+  const visit = (path) => {
+    for (const { path: imported, kind } of metafile.outputs[path]?.imports ?? []) {
+      if (kind === 'import-statement' && !found.has(imported)) {
+        found.add(imported);
+        visit(imported);
+      }
+    }
+  };
+  for (const [path] of outputs.filter(([path]) => started.has(path.split('/').pop()))) {
+    visit(path);
+  }
+  return [...found].map((path) => path.split('/').pop());
+};
 
 // The module travels gzip-compressed whatever the host does (a third of
 // its size); skirmcast.wasm stays beside it, as built, for tools.
@@ -72,11 +105,18 @@ const module = readFileSync(values.module);
 writeFileSync(join(values.out, 'skirmcast.wasm'), module);
 writeFileSync(join(values.out, 'skirmcast.wasm.gz'), gzipSync(module, { level: 9 }));
 
-const preloads = [
-  ...[...workers].map((name) => `<link rel="modulepreload" href="${name}">`),
-  '<link rel="preload" href="skirmcast.wasm.gz" as="fetch" crossorigin>',
-];
-writeFileSync(join(values.out, 'index.html'), html.replace('</head>', `${preloads.join('\n')}\n</head>`));
+const preloads = staticImports(started).map((name) => `<link rel="modulepreload" href="${name}">`);
+const pageModule = (name) => import(pathToFileURL(resolve(values.pages, name)).href);
+const { loadCore } = await pageModule('core.js');
+const { readyMessage, writeFirstAnswer } = await pageModule('answer-message.js');
+const core = await loadCore(module);
+const first = writeFirstAnswer(readyMessage(core, core.answer([], '')));
+writeFileSync(
+  join(values.out, 'index.html'),
+  html
+    .replace('</head>', preloads.map((link) => `${link}\n`).join('') + '</head>')
+    .replace('</body>', `<template id="first-answer">${first}</template>\n</body>`),
+);
 
 for (const name of sources.filter((file) => !file.endsWith('.js') && file !== 'index.html')) {
   if (name.endsWith('.css')) {

@@ -219,10 +219,12 @@ describe('slips', () => {
     assert.equal(await page.getByTestId('slip').getAttribute('data-battles'), exactScan(grown));
     const fix = await page.getByTestId('slip').locator('button.fix').first().textContent();
     const [, battle, letter] = fix.match(/^(\d+)戦目を([A-D])に直す$/);
-    // A tap, and the fix tapped before its answer comes.
+    // A tap, and then the fix of the box drawn before it (the tap's answer
+    // comes at once and may replace the box).
     await page.evaluate(() => {
+      const fix = document.querySelector('[data-testid="slip"] button.fix');
       document.querySelector('.key[data-key="C"]').click();
-      document.querySelector('[data-testid="slip"] button.fix').click();
+      fix.click();
     });
     await settled(page);
     const expected = [...`${grown}C`];

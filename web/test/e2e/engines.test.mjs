@@ -314,6 +314,32 @@ describeEngines((engine, stage) => {
     assert.equal(await report(), nativeReport(['-m', '3', '-b', '5', '-a', '4', 'CBCDADBCBAABAC']));
   });
 
+  scenario('a first visit shows the answer written into the page before the module comes, as the module draws it', async () => {
+    // A server of its own: a first visit to its origin, with no service
+    // worker to hand over the module.
+    const first = await serveProbed(kSite);
+    const module = first.server.hold('/skirmcast.wasm.gz');
+    const drawn = () =>
+      session.evaluate(() => ['#glance', '#echo', '#view-candidates'].map((selector) => document.querySelector(selector).outerHTML));
+    try {
+      await session.goto(first.base);
+      await module.arrived;
+      await session.waitFor(() => document.querySelector('[data-testid="count"]').textContent !== '', undefined, 'the count');
+      assert.equal(await count(), '65536');
+      assert.equal(await session.attribute('html', 'data-answered'), null, 'no answer of the module yet');
+      const written = await drawn();
+      module.release();
+      await settled(session);
+      assert.equal(await count(), '65536');
+      assert.deepEqual(await drawn(), written);
+      // Not a request of the page's left hanging when its server goes.
+      await session.waitFor(() => navigator.serviceWorker.controller !== null, undefined, 'the service worker');
+    } finally {
+      module.release();
+      await first.stop();
+    }
+  });
+
   scenario('once loaded, a reload offline, with the server gone, still answers', async () => {
     // A server of its own: another origin, so the service worker starts
     // afresh, and the other scenarios keep theirs.

@@ -30,7 +30,7 @@ test('a first visit fetches each piece once, and the service worker only after t
 
     const before = requests.filter((request) => request.at <= answeredAt).map((request) => request.path);
     const module = before.filter((path) => path.startsWith('/skirmcast.wasm'));
-    assert.deepEqual(module, ['/skirmcast.wasm.gz'], 'the module, once, as index.html asked for it');
+    assert.deepEqual(module, ['/skirmcast.wasm.gz'], 'the module, once');
     assert.ok(!before.includes('/sw.js'), 'no service worker before the answer');
     assert.ok(requests.some((request) => request.path === '/sw.js' && request.at > answeredAt));
     assert.deepEqual(problems, []);
