@@ -64,8 +64,12 @@ for (const name of sources.filter((file) => file.endsWith('.js'))) {
   }
 }
 const { metafile } = await esbuild.build({
-  entryPoints: [...started, ...workers].map((name) => join(values.pages, name)),
-  outdir: values.out,
+  // The files' names (and so the pages that name them) hash the sources'
+  // paths as seen from the working folder: seen from the sources' own, the
+  // same sources give the same site whatever folder it is built in.
+  absWorkingDir: resolve(values.pages),
+  entryPoints: [...started, ...workers].map((name) => resolve(values.pages, name)),
+  outdir: resolve(values.out),
   bundle: true,
   splitting: true,
   chunkNames: '[name]-[hash]',
