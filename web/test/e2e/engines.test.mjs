@@ -52,11 +52,7 @@ describeEngines((engine, stage) => {
 
   // A first visit: nothing stored, the state only what the address holds.
   async function fresh(hash = '') {
-    await session.goto(`${served.base}__blank.html`);
-    await session.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
-    });
+    await session.forgetSite(served.base);
     visits += 1;
     await session.goto(`${served.base}?visit=${visits}${hash}`);
     await settled(session);

@@ -56,11 +56,7 @@ describeEngines((engine, stage) => {
 
   // A first visit in this tab: nothing stored.
   async function visit(query, hash = '') {
-    await session.goto(`${served.base}__blank.html`);
-    await session.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
-    });
+    await session.forgetSite(served.base);
     await session.goto(`${served.base}?${query}${hash}`);
     await settled();
   }

@@ -30,11 +30,7 @@ describeEngines((engine, stage) => {
   // A first visit, or a later one (stored data kept) with `keep`.
   async function visit(hash = '', { keep = false, query = '' } = {}) {
     if (!keep) {
-      await session.goto(`${served.base}__blank.html`);
-      await session.evaluate(() => {
-        localStorage.clear();
-        sessionStorage.clear();
-      });
+      await session.forgetSite(served.base);
     }
     visits += 1;
     await session.goto(`${served.base}?visit=${visits}${query}${hash}`);
@@ -98,11 +94,7 @@ describeEngines((engine, stage) => {
     // A share sheet is offered exactly where the browser has one.
     assert.equal(await session.visible('#share'), await session.evaluate(() => typeof navigator.share === 'function'));
 
-    await session.goto(`${served.base}__blank.html`);
-    await session.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
-    });
+    await session.forgetSite(served.base);
     await session.goto(link);
     await settled();
     assert.equal(await pattern(), 'CBCDADBA');

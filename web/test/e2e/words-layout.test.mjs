@@ -70,11 +70,7 @@ describeEngines((engine, stage) => {
   });
 
   async function visit(hash = '', s = session) {
-    await s.goto(`${served.base}__blank.html`);
-    await s.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
-    });
+    await s.forgetSite(served.base);
     visits += 1;
     await s.goto(`${served.base}?visit=${visits}${hash}`);
     await settled(s);

@@ -34,6 +34,16 @@ export class Session {
     await this.navigate(url);
   }
 
+  // Nothing stored for the site at base: cleared from a blank page of its
+  // origin, where no page of ours runs that could write it back.
+  async forgetSite(base) {
+    await this.goto(`${base}__blank.html`);
+    await this.evaluate(() => {
+      localStorage.clear();
+      sessionStorage.clear();
+    });
+  }
+
   async reload() {
     await this.collectProbe();
     await this.reloadPage();
