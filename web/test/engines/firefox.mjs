@@ -47,8 +47,19 @@ class FirefoxSession extends Session {
     await this.page.reload({ waitUntil: 'load' });
   }
 
-  tap(selector) {
-    return this.page.click(selector);
+  async tap(selector) {
+    try {
+      await this.page.click(selector);
+    } catch (error) {
+      if (!/not clickable/.test(error.message)) {
+        throw error;
+      }
+      // As in WebKit: the element scrolled just into view may find no
+      // point of its own clear of the keypad that stays at the bottom of a
+      // phone's screen; a player scrolls it further up.
+      await this.page.$eval(selector, (element) => element.scrollIntoView({ block: 'center' }));
+      await this.page.click(selector);
+    }
   }
 
   typeText(selector, text) {
