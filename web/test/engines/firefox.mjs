@@ -47,19 +47,35 @@ class FirefoxSession extends Session {
     await this.page.reload({ waitUntil: 'load' });
   }
 
+  // Puppeteer clicks the middle of the element's visible part without
+  // asking what is on top there, so a tap on an element under the keypad
+  // that stays at the bottom of a phone's screen would land on a key.
+  // Like Playwright, this taps only where the element itself is hit; like a
+  // player, it scrolls a covered element to the middle of the screen first.
   async tap(selector) {
-    try {
-      await this.page.click(selector);
-    } catch (error) {
-      if (!/not clickable/.test(error.message)) {
-        throw error;
+    const clear = await this.page.$eval(selector, (element) => {
+      const hit = () => {
+        const box = element.getBoundingClientRect();
+        const left = Math.max(box.left, 0);
+        const right = Math.min(box.right, innerWidth);
+        const top = Math.max(box.top, 0);
+        const bottom = Math.min(box.bottom, innerHeight);
+        if (right <= left || bottom <= top) {
+          return false;
+        }
+        const found = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+        return found !== null && element.contains(found);
+      };
+      if (hit()) {
+        return true;
       }
-      // As in WebKit: the element scrolled just into view may find no
-      // point of its own clear of the keypad that stays at the bottom of a
-      // phone's screen; a player scrolls it further up.
-      await this.page.$eval(selector, (element) => element.scrollIntoView({ block: 'center' }));
-      await this.page.click(selector);
+      element.scrollIntoView({ block: 'center', behavior: 'instant' });
+      return hit();
+    });
+    if (!clear) {
+      throw new Error(`firefox: ${selector} is covered by another element where it would be tapped`);
     }
+    await this.page.click(selector);
   }
 
   typeText(selector, text) {
