@@ -15,12 +15,11 @@ import {
   cleanPattern,
   hashFromState,
   initialRun,
-  initialState,
-  loadStoredState,
   normalHash,
   stateFromHash,
   storeState,
 } from './state.js';
+import { asksFirstAnswer, startingPoint } from './start.js';
 import { bindTabs } from './tabs.js';
 import { keepUpToDate } from './update.js';
 import { clearProblem, showEcho, showHelpAsked, showInvalid } from './view-answer.js';
@@ -34,29 +33,12 @@ import { bindReport, reportPending, showReport } from './view-report.js';
 import { bindRuns, runsShown, showRunProblem, showRuns } from './view-runs.js';
 import { bindShare, forgetLink } from './view-share.js';
 import { bindLanguage, showWords } from './view-words.js';
-import { chooseLanguage, keepLanguage, setLanguage, storedLanguage, words } from './words.js';
+import { keepLanguage, setLanguage, words } from './words.js';
 
-// The browser's storage, or null where site data is blocked: reading the
-// property itself throws then.
-function browserStorage(name) {
-  try {
-    return window[name];
-  } catch {
-    return null;
-  }
-}
-
-const tabStorage = browserStorage('sessionStorage');
-const deviceStorage = browserStorage('localStorage');
-
-setLanguage(chooseLanguage(storedLanguage(deviceStorage), navigator.languages ?? [navigator.language]));
-
-const stored = { tab: loadStoredState(tabStorage), device: loadStoredState(deviceStorage) };
-let state = initialState({
-  hash: location.hash,
-  reloaded: performance.getEntriesByType('navigation')[0]?.type === 'reload',
-  ...stored,
-});
+const starting = startingPoint();
+const { tabStorage, deviceStorage, stored } = starting;
+setLanguage(starting.language);
+let state = starting.state;
 let asked = null; // the question the views are answering: { state, question, answer, seq }
 let recordLimit = Infinity; // the longest record the core reads, once it has said
 let keeping = true; // whether the browser kept the last change
@@ -476,7 +458,7 @@ function keepDisplaced() {
 function showFirstAnswer() {
   const written = byId('first-answer');
   const question = { options: optionArgs(state), record: state.pattern };
-  const message = written && question.record === '' && question.options.length === 0 ? readFirstAnswer(written.content.textContent) : null;
+  const message = written && asksFirstAnswer(state) ? readFirstAnswer(written.content.textContent) : null;
   if (message) {
     asked = { state, question, answer: null, seq: 0 };
     latest.answer = message;

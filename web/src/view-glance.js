@@ -144,9 +144,12 @@ function showPosition(sole) {
   }
 }
 
-// The first answer has come: the count takes the loading note's place.
+// The first answer has come: the count takes the loading note's place,
+// and the page draws the glance from now on where the build's answer to a
+// first visit stood in for it (first-paint.js).
 function loaded() {
   setHidden(byId('loading'), true);
+  delete document.documentElement.dataset.firstAnswer;
 }
 
 // answer: the core's, ready; null when there is no count to show (a

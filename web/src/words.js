@@ -5,8 +5,9 @@
 import en from './words-en.js';
 import ja from './words-ja.js';
 
+export { chooseLanguage, keepLanguage, storedLanguage } from './language.js';
+
 export const kLanguages = Object.freeze({ ja, en });
-const kLanguageKey = 'skirmcast.lang';
 
 let current = 'ja';
 
@@ -22,43 +23,6 @@ export function language() {
 export function setLanguage(code) {
   if (Object.hasOwn(kLanguages, code)) {
     current = code;
-  }
-}
-
-// stored: what the device kept (anything at all); preferred: the browser's
-// languages, most wanted first. Japanese for a browser that puts Japanese
-// before English; English for every other player, who reads it sooner.
-export function chooseLanguage(stored, preferred) {
-  if (typeof stored === 'string' && Object.hasOwn(kLanguages, stored)) {
-    return stored;
-  }
-  for (const tag of Array.isArray(preferred) ? preferred : []) {
-    const code = String(tag).toLowerCase();
-    if (code === 'ja' || code.startsWith('ja-')) {
-      return 'ja';
-    }
-    if (code === 'en' || code.startsWith('en-')) {
-      return 'en';
-    }
-  }
-  return 'en';
-}
-
-export function storedLanguage(storage) {
-  try {
-    return storage?.getItem(kLanguageKey) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-// Returns false when the device would not keep it.
-export function keepLanguage(storage, code) {
-  try {
-    storage.setItem(kLanguageKey, code);
-    return true;
-  } catch {
-    return false;
   }
 }
 

@@ -84,6 +84,22 @@ const { metafile } = await esbuild.build({
   logLevel: 'warning',
   metafile: true,
 });
+// A classic script that index.html runs before the first paint holds the
+// parser until it has come: one file, and nothing it imports later.
+const classic = [...html.matchAll(/<script src="([a-z-]+\.js)"><\/script>/g)].map((m) => m[1]);
+await esbuild.build({
+  absWorkingDir: resolve(values.pages),
+  entryPoints: classic.map((name) => resolve(values.pages, name)),
+  outdir: resolve(values.out),
+  bundle: true,
+  minify: true,
+  format: 'iife',
+  target: kTargets,
+  legalComments: 'none',
+  charset: 'utf8',
+  logLevel: 'warning',
+});
+
 // The files each script index.html starts imports before it runs, found
 // at once rather than one after another.
 const outputs = Object.entries(metafile.outputs);
@@ -114,10 +130,36 @@ const pageModule = (name) => import(pathToFileURL(resolve(values.pages, name)).h
 const { loadCore } = await pageModule('core.js');
 const { readyMessage, writeFirstAnswer } = await pageModule('answer-message.js');
 const core = await loadCore(module);
-const first = writeFirstAnswer(readyMessage(core, core.answer([], '')));
+const firstMessage = readyMessage(core, core.answer([], ''));
+const first = writeFirstAnswer(firstMessage);
+
+// Each text the page names (data-w) written in both languages, each marked
+// with its own, so that the first paint, before the page's script has come,
+// already reads in the language first-paint.js chose; the page's script
+// then writes the one shown in their place.
+const { kLanguages } = await pageModule('words.js');
+const escapeText = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+const textsIn = (key) =>
+  Object.entries(kLanguages)
+    .map(([code, texts]) => {
+      if (typeof texts[key] !== 'string') {
+        console.error(`build-site: index.html names the text ${key}, which ${code} has not as a text`);
+        process.exit(1);
+      }
+      return `<span lang="${code}">${escapeText(texts[key])}</span>`;
+    })
+    .join('');
+const written = html
+  .replace(/(<([a-z0-9]+)\b[^>]*\sdata-w="([A-Za-z0-9]+)"[^>]*>)(<\/\2>)/g, (_, open, tag, key, close) => open + textsIn(key) + close)
+  // The count of the answer written below, shown only on a first visit.
+  .replace(/(<strong id="count"[^>]*>)(<\/strong>)/, (_, open, close) => `${open}${firstMessage.answer.count}${close}`);
+if (!written.includes(`>${firstMessage.answer.count}</strong>`)) {
+  console.error('build-site: index.html has no empty count to write the first answer\'s into');
+  process.exit(1);
+}
 writeFileSync(
   join(values.out, 'index.html'),
-  html
+  written
     .replace('</head>', preloads.map((link) => `${link}\n`).join('') + '</head>')
     .replace('</body>', `<template id="first-answer">${first}</template>\n</body>`),
 );

@@ -3,8 +3,9 @@
 // group entry and undo, typing, clearing, the glance's next battles and the
 // slip box's battles, a malformed record, a hopeless one, storage blocked
 // or full, links (against the tab's record, with control characters) and
-// reloads, paging clicked twice, an offline reload, and screenshots at
-// phone size both ways up. After each scenario the page must have had no
+// reloads, paging clicked twice, a first visit before the module and before
+// the page's script, an offline reload, and screenshots at phone size both
+// ways up. After each scenario the page must have had no
 // error at all.
 
 import assert from 'node:assert/strict';
@@ -320,7 +321,9 @@ describeEngines((engine, stage) => {
     try {
       await session.goto(first.base);
       await module.arrived;
-      await session.waitFor(() => document.querySelector('[data-testid="count"]').textContent !== '', undefined, 'the count');
+      // Drawn by the page's script (the build's own drawing, before it, is
+      // held to the page's in the next scenario).
+      await session.waitFor(() => document.documentElement.dataset.firstAnswer === undefined, undefined, 'the count');
       assert.equal(await count(), '65536');
       assert.equal(await session.attribute('html', 'data-answered'), null, 'no answer of the module yet');
       const written = await drawn();
@@ -334,6 +337,74 @@ describeEngines((engine, stage) => {
       module.release();
       await first.stop();
     }
+  });
+
+  // The page as a frame of a blank page of its origin shows it, with the
+  // page's script held back until release(): nothing waits there for it to
+  // load. A server of its own each time, so that no service worker hands
+  // over the script. Returns what a player sees (the language, the texts
+  // laid out and the glance) before the script, and after it and its answer.
+  async function beforeTheScript(path, language) {
+    const early = await serveProbed(kSite);
+    const script = early.server.hold('/app.js');
+    const seen = () =>
+      session.evaluate(() => {
+        const d = document.querySelector('iframe').contentDocument;
+        const texts = Array.from(d.querySelectorAll('[data-w]'))
+          .filter((element) => element.getClientRects().length > 0)
+          // WebKit ends some with a line break where a text of the other
+          // language was laid out of sight.
+          .map((element) => `${element.dataset.w}: ${element.innerText.replace(/\n+$/, '')}`);
+        const shown = ['#loading', '#count-line'].filter((selector) => d.querySelector(selector).getClientRects().length > 0);
+        return { lang: d.documentElement.lang, texts, shown, glance: d.querySelector('#glance').innerText };
+      });
+    try {
+      await session.goto(`${early.base}__blank.html`);
+      await session.evaluate((code) => code && localStorage.setItem('skirmcast.lang', code), language);
+      await session.evaluate((src) => {
+        const frame = document.createElement('iframe');
+        Object.assign(frame, { src, width: 390, height: 844 });
+        document.body.append(frame);
+      }, `${early.base}${path}`);
+      await script.arrived;
+      await session.waitFor(
+        () => {
+          const d = document.querySelector('iframe').contentDocument;
+          return d.readyState !== 'loading' && d.querySelector('#glance') !== null;
+        },
+        undefined,
+        'the page before its script',
+      );
+      const before = await seen();
+      script.release();
+      await session.waitFor(
+        () => document.querySelector('iframe').contentDocument.querySelector('[data-testid="report"]')?.getAttribute('aria-busy') === 'false',
+        undefined,
+        'the answer in the frame',
+      );
+      const after = await seen();
+      assert.deepEqual(await session.evaluate(() => document.querySelector('iframe').contentWindow.__skirmcastProbe), [], 'no error in the frame');
+      return { before, after };
+    } finally {
+      script.release();
+      await session.goto(`${served.base}__blank.html`);
+      await early.stop();
+    }
+  }
+
+  scenario('before the page\'s script comes, a first visit reads in its language and shows the count the page then draws; a later one shows none', async () => {
+    for (const language of ['ja', 'en']) {
+      const { before, after } = await beforeTheScript(`?${language}`, language);
+      assert.equal(before.lang, language);
+      assert.deepEqual(before.shown, ['#count-line']);
+      assert.match(before.glance, language === 'ja' ? /候補数 65536件/ : /Candidates 65536/);
+      assert.deepEqual(after, before, language);
+    }
+    // A record in the address: the build's answer is not this visit's.
+    const { before, after } = await beforeTheScript('?later#p=CBCDA', null);
+    assert.deepEqual(before.shown, ['#loading']);
+    assert.deepEqual(after.shown, ['#count-line']);
+    assert.match(after.glance, new RegExp(` ${nativeForecast('CBCDA').count}\\b`));
   });
 
   scenario('once loaded, a reload offline, with the server gone, still answers', async () => {

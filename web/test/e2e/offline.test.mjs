@@ -42,7 +42,7 @@ test('the page holds no inline script and allows no other origin', () => {
   assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
   assert.doesNotMatch(policy, /unsafe-inline|https?:|\*/);
   for (const script of html.match(/<script[^>]*>[^<]*<\/script>/g)) {
-    assert.match(script, /^<script type="module" src="[a-z-]+\.js"><\/script>$/);
+    assert.match(script, /^<script (type="module" )?src="[a-z-]+\.js"><\/script>$/);
   }
   assert.doesNotMatch(html, /\son[a-z]+="/);
   const manifest = JSON.parse(readFileSync(`${kSite}/manifest.webmanifest`, 'utf8'));

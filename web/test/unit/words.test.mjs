@@ -3,6 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { kLanguageCodes } from '../../src/language.js';
 import { chooseLanguage, kLanguages, keepLanguage, plainText, storedLanguage } from '../../src/words.js';
 
 const kJapanese = /[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]/;
@@ -13,6 +14,8 @@ function kind(value) {
 
 test('every text is there in both languages, of the same kind', () => {
   const { ja, en } = kLanguages;
+  // The script before the first paint chooses among the same languages.
+  assert.deepEqual(Object.keys(kLanguages), kLanguageCodes);
   assert.deepEqual(Object.keys(en).sort(), Object.keys(ja).sort());
   for (const key of Object.keys(ja)) {
     assert.equal(kind(en[key]), kind(ja[key]), key);
