@@ -1,8 +1,9 @@
-// Runs before the page is first painted (a classic script in the head, so
-// it holds the parser only while the style sheet is still on its way): it
-// says which of the texts the build wrote in both languages show, and
-// whether the glance may show the build's answer to a first visit before
-// the page's script has come. Anything more waits for that script.
+// Runs before the page is first painted (a classic script in the head: it
+// holds the parser until it and the style sheet have come, which the first
+// paint waits for anyway): it says which of the texts the build wrote in
+// both languages show, and whether the glance may show the build's answer
+// to a first visit before the page's script has come. Anything more waits
+// for that script.
 
 import { asksFirstAnswer, startingPoint } from './start.js';
 
