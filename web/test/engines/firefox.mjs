@@ -21,13 +21,23 @@ const kPreferences = {
   'toolkit.telemetry.enabled': false,
 };
 
+// What Firefox reports, naming no address, when a request the service
+// worker was answering is cut off, as the tests' next navigation can do
+// under load. It came once, at a scenario's end, after every check of the
+// page had passed. The same report naming an address still fails a test.
+const kInterceptionCutOff = 'Failed to load \u2018\u2019. A ServiceWorker intercepted the request and encountered an unexpected error.';
+
 class FirefoxSession extends Session {
   constructor(browser, page, folder) {
     super('firefox', folder);
     this.browser = browser;
     this.page = page;
     this.errors = [];
-    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('pageerror', (error) => {
+      if (error.message !== kInterceptionCutOff) {
+        this.errors.push(error.message);
+      }
+    });
     page.on('console', (message) => {
       if (message.type() === 'error') {
         this.errors.push(`${message.text()} (${message.location()?.url ?? 'no address'})`);
