@@ -63,41 +63,39 @@ for (const name of sources.filter((file) => file.endsWith('.js'))) {
     workers.add(worker);
   }
 }
-const { metafile } = await esbuild.build({
+// What every script of the page is built with.
+const kScriptBuild = {
   // The files' names (and so the pages that name them) hash the sources'
   // paths as seen from the working folder: seen from the sources' own, the
   // same sources give the same site whatever folder it is built in.
   absWorkingDir: resolve(values.pages),
-  entryPoints: [...started, ...workers].map((name) => resolve(values.pages, name)),
   outdir: resolve(values.out),
   bundle: true,
-  splitting: true,
-  chunkNames: '[name]-[hash]',
   minify: true,
-  format: 'esm',
   target: kTargets,
   legalComments: 'none',
   // Texts as UTF-8 rather than escaped: a Japanese character is three
   // bytes instead of six, on a first visit from a host that does not
-  // compress. (Module scripts are always read as UTF-8.)
+  // compress. (Module scripts are always read as UTF-8; a classic one as
+  // the page is, UTF-8 too.)
   charset: 'utf8',
   logLevel: 'warning',
+};
+const { metafile } = await esbuild.build({
+  ...kScriptBuild,
+  entryPoints: [...started, ...workers].map((name) => resolve(values.pages, name)),
+  splitting: true,
+  chunkNames: '[name]-[hash]',
+  format: 'esm',
   metafile: true,
 });
 // A classic script that index.html runs before the first paint holds the
 // parser until it has come: one file, and nothing it imports later.
 const classic = [...html.matchAll(/<script src="([a-z-]+\.js)"><\/script>/g)].map((m) => m[1]);
 await esbuild.build({
-  absWorkingDir: resolve(values.pages),
+  ...kScriptBuild,
   entryPoints: classic.map((name) => resolve(values.pages, name)),
-  outdir: resolve(values.out),
-  bundle: true,
-  minify: true,
   format: 'iife',
-  target: kTargets,
-  legalComments: 'none',
-  charset: 'utf8',
-  logLevel: 'warning',
 });
 
 // The files each script index.html starts imports before it runs, found
