@@ -43,52 +43,88 @@ export function replaceChildrenOf(element, content, build) {
   }
 }
 
-// The same for children that hold no listeners, redrawn in place: the
-// nodes shaped as before (the same tag and number of children) are kept,
-// and only the texts and attributes that differ are written, so that the
-// browser lays out again only what changed. A tap shifts the next battles
-// by one and counts the plan down: replaced whole, they made a phone lay
-// out most of the page again on every tap.
+// An element as patchChildrenOf draws it: a plain description, which a tap
+// can make for every cell of the glance at a fraction of what real elements
+// cost a phone's thread. Attributes as for el; children are descriptions
+// and strings.
+export function h(tag, attributes = {}, ...children) {
+  const written = {};
+  for (const [name, value] of Object.entries(attributes)) {
+    if (value !== false && value !== null && value !== undefined) {
+      written[name] = value === true ? '' : String(value);
+    }
+  }
+  return { tag, attributes: written, children: describedChildren(children) };
+}
+
+// Children as h and patchChildrenOf take them: lists flattened, and null,
+// undefined, false and empty texts left out.
+function describedChildren(children) {
+  return children.flat(Infinity).filter((child) => child !== null && child !== undefined && child !== false && child !== '');
+}
+
+// The children of element as described by build(content) (see h), drawn
+// only when content (a string or number) differs from what they were drawn
+// from, and then in place: an element drawn before keeps its node where it
+// is still the same tag, and only the texts and attributes that differ are
+// written, so that the browser lays out again only what changed. A tap
+// shifts the next battles by one and counts the plan down: replaced whole,
+// they made a phone lay out most of the page again on every tap. For
+// children that hold no listeners.
 export function patchChildrenOf(element, content, build) {
   if (element.skirmcastDrawn !== content) {
     element.skirmcastDrawn = content;
-    patchChildren(element, build());
+    patchChildren(element, describedChildren(build()));
   }
 }
 
-function patchChildren(parent, children) {
-  const fresh = children.map((child) => (typeof child === 'string' ? document.createTextNode(child) : child));
-  const old = [...parent.childNodes];
-  if (old.length !== fresh.length) {
-    parent.replaceChildren(...fresh);
+function make(described) {
+  if (typeof described === 'string') {
+    return document.createTextNode(described);
+  }
+  const element = document.createElement(described.tag);
+  for (const [name, value] of Object.entries(described.attributes)) {
+    element.setAttribute(name, value);
+  }
+  element.append(...described.children.map(make));
+  element.skirmcastDescribed = described;
+  return element;
+}
+
+function patchChildren(parent, described) {
+  const old = parent.childNodes;
+  if (old.length !== described.length) {
+    parent.replaceChildren(...described.map(make));
     return;
   }
-  fresh.forEach((node, i) => {
-    if (node.nodeName === old[i].nodeName && node.childNodes.length === old[i].childNodes.length) {
-      patchNode(old[i], node);
+  described.forEach((next, i) => {
+    const node = old[i];
+    if (typeof next === 'string') {
+      if (node.nodeType !== Node.TEXT_NODE) {
+        parent.replaceChild(make(next), node);
+      } else if (node.nodeValue !== next) {
+        node.nodeValue = next;
+      }
+    } else if (node.skirmcastDescribed?.tag === next.tag) {
+      patchElement(node, next);
     } else {
-      parent.replaceChild(node, old[i]);
+      parent.replaceChild(make(next), node);
     }
   });
 }
 
-function patchNode(old, fresh) {
-  if (old.nodeType !== Node.ELEMENT_NODE) {
-    if (old.nodeValue !== fresh.nodeValue) {
-      old.nodeValue = fresh.nodeValue;
-    }
-    return;
-  }
-  for (const name of old.getAttributeNames()) {
-    if (!fresh.hasAttribute(name)) {
-      old.removeAttribute(name);
+function patchElement(element, next) {
+  const before = element.skirmcastDescribed.attributes;
+  element.skirmcastDescribed = next;
+  for (const name of Object.keys(before)) {
+    if (!(name in next.attributes)) {
+      element.removeAttribute(name);
     }
   }
-  for (const name of fresh.getAttributeNames()) {
-    const value = fresh.getAttribute(name);
-    if (old.getAttribute(name) !== value) {
-      old.setAttribute(name, value);
+  for (const [name, value] of Object.entries(next.attributes)) {
+    if (before[name] !== value) {
+      element.setAttribute(name, value);
     }
   }
-  patchChildren(old, [...fresh.childNodes]);
+  patchChildren(element, next.children);
 }

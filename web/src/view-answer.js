@@ -3,11 +3,11 @@
 // the program's diagnostic when the text is malformed or asks for the
 // usage.
 
-import { byId, el } from './dom.js';
+import { byId, el, h, patchChildrenOf } from './dom.js';
 import { slotLetters } from './format.js';
 import { battleName } from './glance-text.js';
-import { textNodes } from './view-words.js';
-import { words } from './words.js';
+import { textDescriptions } from './view-words.js';
+import { language, words } from './words.js';
 
 const kEchoItems = 40;
 
@@ -39,7 +39,7 @@ function echoParts(items, cut, battles, marked) {
   let previous = cut ? 'battle' : null;
   for (const item of items) {
     if (item.wipe) {
-      parts.push(text, el('span', { class: 'wipe-mark' }, words().wipeMark));
+      parts.push(text, h('span', { class: 'wipe-mark' }, words().wipeMark));
       text = '';
       previous = 'wipe';
       continue;
@@ -47,14 +47,14 @@ function echoParts(items, cut, battles, marked) {
     text += previous === 'battle' ? ', ' : previous === 'wipe' ? ' ' : '';
     previous = 'battle';
     if (marked.includes(item.battle)) {
-      parts.push(text, el('mark', { title: battleName(item) }, item.letters));
+      parts.push(text, h('mark', { title: battleName(item) }, item.letters));
       text = '';
     } else {
       text += item.letters;
     }
   }
-  parts.push(text, ...(cut ? textNodes(words().echoTotal(battles)) : []));
-  return parts;
+  parts.push(text, ...(cut ? textDescriptions(words().echoTotal(battles)) : []));
+  return parts.filter((part) => part !== '');
 }
 
 // slots and partStarts: the record as the core read it; openGroup: the
@@ -66,10 +66,11 @@ export function showEcho(slots, partStarts, openGroup = '', marked = []) {
   const cut = items.length < slots.length + starts.length - 1;
   const last = items.at(-1);
   const before = !last ? '' : last.wipe ? ' ' : ', ';
-  byId('echo').replaceChildren(
+  // Written in place: a tap changes its text, seldom its shape.
+  patchChildrenOf(byId('echo'), JSON.stringify([language(), items, cut, slots.length, marked, openGroup]), () => [
     ...echoParts(items, cut, slots.length, marked),
-    openGroup === '' ? '' : el('span', { class: 'entering' }, `${before}${openGroup}… ${words().entering}`),
-  );
+    openGroup === '' ? null : h('span', { class: 'entering' }, `${before}${openGroup}… ${words().entering}`),
+  ]);
 }
 
 export function clearProblem() {

@@ -5,7 +5,7 @@
 // (how far, and with one candidate their letters and where they begin).
 // Its figures are the core's answer.
 
-import { byId, el, patchChildrenOf, replaceChildrenOf, setHidden, setText } from './dom.js';
+import { byId, el, h, patchChildrenOf, replaceChildrenOf, setHidden, setText } from './dom.js';
 import { hexPosition } from './format.js';
 import {
   cellLabel,
@@ -20,7 +20,7 @@ import {
   standingText,
   wipeText,
 } from './glance-text.js';
-import { textNodes } from './view-words.js';
+import { textDescriptions } from './view-words.js';
 import { language, words } from './words.js';
 
 const kFormationClass = ['f-a', 'f-b', 'f-c', 'f-d'];
@@ -35,25 +35,25 @@ let rowWidth = 0;
 // («B»).
 function splitCell(counts) {
   const { letter, share, others } = splitShares(counts);
-  return el(
+  return h(
     'span',
     { class: 'letter split', 'aria-hidden': 'true' },
     // A smaller "%": the figures keep their size in a narrow cell.
-    el('span', { class: 'part first' }, el('b', {}, letter), share.endsWith('%') ? [share.slice(0, -1), el('small', {}, '%')] : share),
-    el('span', { class: 'part' }, others),
+    h('span', { class: 'part first' }, h('b', {}, letter), share.endsWith('%') ? [share.slice(0, -1), h('small', {}, '%')] : share),
+    h('span', { class: 'part' }, others),
   );
 }
 
 function cell(index, entry) {
   const visible =
     entry.letter >= 0
-      ? el('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
+      ? h('span', { class: `letter ${kFormationClass[entry.letter]}`, 'aria-hidden': 'true' }, formationLetter(entry.letter))
       : splitCell(entry.counts);
-  return el(
+  return h(
     'li',
     { class: 'cell' },
-    el('span', { class: 'sr-only' }, cellLabel(index, entry)),
-    el('span', { class: 'ordinal', 'aria-hidden': 'true' }, String(index + 1)),
+    h('span', { class: 'sr-only' }, cellLabel(index, entry)),
+    h('span', { class: 'ordinal', 'aria-hidden': 'true' }, String(index + 1)),
     visible,
   );
 }
@@ -97,17 +97,17 @@ function planItem(plan, count) {
   }
   const where = planWhere(sole);
   const wipeWhere = afterWipe && planWhere(afterWipe.sole);
-  return el(
+  return h(
     'li',
     attributes,
-    el('span', { class: 'pairs' }, words().pairs(pairs)),
-    el(
+    h('span', { class: 'pairs' }, words().pairs(pairs)),
+    h(
       'span',
       { class: 'plan' },
-      el('span', { class: 'ahead' }, distanceText(ahead)),
-      where ? el('span', { class: 'where' }, textNodes(where)) : null,
-      underway > 0 ? el('span', { class: 'underway' }, textNodes(words().underway(underway))) : null,
-      afterWipe ? el('span', { class: 'wipe' }, textNodes([wipeText(afterWipe, count), wipeWhere ? [' ', wipeWhere] : null])) : null,
+      h('span', { class: 'ahead' }, distanceText(ahead)),
+      where ? h('span', { class: 'where' }, textDescriptions(where)) : null,
+      underway > 0 ? h('span', { class: 'underway' }, textDescriptions(words().underway(underway))) : null,
+      afterWipe ? h('span', { class: 'wipe' }, textDescriptions([wipeText(afterWipe, count), wipeWhere ? [' ', wipeWhere] : null])) : null,
     ),
   );
 }
@@ -138,8 +138,8 @@ function showPosition(sole) {
   setHidden(line, !sole);
   if (sole) {
     patchChildrenOf(line, JSON.stringify([language(), sole]), () => [
-      el('span', { class: 'keep' }, words().currentPosition, el('strong', {}, hexPosition(sole.current))),
-      el('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
+      h('span', { class: 'keep' }, words().currentPosition, h('strong', {}, hexPosition(sole.current))),
+      h('span', { class: 'initial' }, words().initialPosition(hexPosition(sole.initial))),
     ]);
   }
 }

@@ -4,6 +4,7 @@
 // modules alone. An empty text hides its element (a note that only one
 // language needs).
 
+import { h } from './dom.js';
 import { language, words } from './words.js';
 
 export function showWords() {
@@ -43,20 +44,25 @@ function showTerms(terms) {
 }
 
 // Texts with pieces that must not break inside ({ keep: text }, say a count
-// in its brackets) as nodes: each kept piece in a span that does not wrap.
-export function textNodes(pieces) {
+// in its brackets) as nodes: each kept piece in a span that does not wrap,
+// made by span(text).
+export function textNodes(pieces, span = keepSpan) {
   return [pieces]
     .flat(Infinity)
     .filter((piece) => piece !== null && piece !== undefined && piece !== '')
-    .map((piece) => {
-      if (typeof piece === 'string') {
-        return piece;
-      }
-      const span = document.createElement('span');
-      span.className = 'keep';
-      span.textContent = piece.keep;
-      return span;
-    });
+    .map((piece) => (typeof piece === 'string' ? piece : span(piece.keep)));
+}
+
+function keepSpan(text) {
+  const span = document.createElement('span');
+  span.className = 'keep';
+  span.textContent = text;
+  return span;
+}
+
+// The same as descriptions, for patchChildrenOf.
+export function textDescriptions(pieces) {
+  return textNodes(pieces, (text) => h('span', { class: 'keep' }, text));
 }
 
 // The switch in the settings; choose(code) when the player picks another.
