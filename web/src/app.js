@@ -210,8 +210,9 @@ let addressTimer = 0;
 // store: whether the record changed (else only the address may lag).
 function keepSoon(store) {
   changeToKeep ||= store;
-  cancelKeeping?.();
-  cancelKeeping = whenIdle(() => keepNow(), { timeout: 500 });
+  // One quiet moment keeps all that changed before it: asked for anew on
+  // every tap, it took each tap a few tenths of a millisecond at 4x.
+  cancelKeeping ??= whenIdle(() => keepNow(), { timeout: 500 });
 }
 
 // leaving: the page is being hidden or left (see updateAddress).

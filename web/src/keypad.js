@@ -33,6 +33,15 @@ export function bindKeypad(actions) {
   });
 }
 
+// The page's keys by their data-key, looked up once: every tap asks.
+const keys = new Map();
+function keyButton(k) {
+  if (!keys.has(k)) {
+    keys.set(k, document.querySelector(`.key[data-key="${k}"]`));
+  }
+  return keys.get(k);
+}
+
 // The keys that make sense for the record as it stands; "]" says why it
 // cannot be pressed (no group open, or none of its letters yet).
 export function showKeypadState(text) {
@@ -43,14 +52,13 @@ export function showKeypadState(text) {
       button.disabled = disabled;
     }
   };
-  const key = (k) => document.querySelector(`.key[data-key="${k}"]`);
-  disable(key('.'), open);
-  disable(key('['), open);
-  disable(key('/'), open);
-  if (key('[').classList.contains('open') !== open) {
-    key('[').classList.toggle('open', open);
+  disable(keyButton('.'), open);
+  disable(keyButton('['), open);
+  disable(keyButton('/'), open);
+  if (keyButton('[').classList.contains('open') !== open) {
+    keyButton('[').classList.toggle('open', open);
   }
-  disable(key(']'), !closable);
+  disable(keyButton(']'), !closable);
   setText(byId('close-reason'), closable ? '' : open ? words().closeNeedsLetter : words().closeNeedsGroup);
   disable(byId('undo'), text === '');
   disable(byId('clear'), text === '');

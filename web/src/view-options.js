@@ -42,9 +42,12 @@ export function showEffectiveOptions(effective) {
     const problem = byId(input).validity.badInput ? 'whole' : (kProblems[origin] ?? null);
     const element = byId(note);
     setHidden(element, problem === null);
-    const w = words();
-    const fallback = w.fallback(option, value);
-    setText(element, problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback));
+    // Written only when shown: every answer comes here, every tap's too.
+    if (problem !== null) {
+      const w = words();
+      const fallback = w.fallback(option, value);
+      setText(element, problem === 'whole' ? w.notWhole(fallback) : w.outOfRange(fallback));
+    }
   }
 }
 
