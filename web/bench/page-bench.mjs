@@ -68,6 +68,7 @@ async function tapSession(formations) {
     const answered = () => document.documentElement.dataset.answered;
     const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
     const times = [];
+    const handled = [];
     const framed = [];
     for (const letter of letters) {
       const before = answered();
@@ -77,6 +78,7 @@ async function tapSession(formations) {
       while (answered() === before) {
         await new Promise((done) => setTimeout(done, 0));
       }
+      handled.push(performance.now() - start);
       // Style and layout now, as the next frame would do them.
       document.body.getBoundingClientRect();
       times.push(performance.now() - start);
@@ -84,7 +86,7 @@ async function tapSession(formations) {
       framed.push(performance.now() - start);
       await new Promise((done) => setTimeout(done, 250));
     }
-    return { times, framed, count: document.querySelector('[data-testid="count"]')?.textContent };
+    return { times, handled, framed, count: document.querySelector('[data-testid="count"]')?.textContent };
   }, formations);
 }
 
@@ -174,6 +176,7 @@ console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median
 console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
 console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 12 ms at 4x CPU |`);
+console.log(`| the same: the click's handler, then style and layout, medians | ${ms(median(long.true.handled))}, ${ms(median(long.true.times.map((time, i) => time - long.true.handled[i])))} | |`);
 console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
 console.log(`| 1,000-battle record in ten parts, 30 taps: tap to updated glance, median | ${ms(median(run.true.times))} (slowest ${ms(Math.max(...run.true.times))}) | at most 16 ms |`);
 console.log(`| the same with a slip at battle 40 of the fifth part | ${ms(median(run.slipped.times))} (slowest ${ms(Math.max(...run.slipped.times))}) | at most 16 ms |`);
