@@ -17,7 +17,7 @@
 // Needs the built page (cmake --workflow --preset web) and the native
 // program (cmake --workflow --preset release), which tells the true battles.
 //
-//   node bench/page-bench.mjs [--cpu 4]
+//   node bench/page-bench.mjs [--cpu 4] [--repeat 1]
 
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -36,8 +36,11 @@ const median = (values) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-const { values } = parseArgs({ options: { cpu: { type: 'string', default: '4' } } });
+const { values } = parseArgs({ options: { cpu: { type: 'string', default: '4' }, repeat: { type: 'string', default: '1' } } });
 const cpuSlowdown = Number(values.cpu);
+// Loads of the page for the 150-battle true session, 30 taps each: one
+// session's median moves by a millisecond or two from run to run at 4x.
+const repeat = Number(values.repeat);
 
 const { server, base } = await servePage();
 const { context, page } = await openBrowser();
@@ -109,9 +112,14 @@ for (const [name, record] of [
   ['true', sequence.slice(0, 150)],
   ['slipped', slipped],
 ]) {
-  await open(`${base}?${name}#p=${record}&m=100&b=10`);
-  await settled(page);
-  long[name] = await tapSession(sequence.slice(150, 180));
+  for (let load = 0; load < (name === 'true' ? repeat : 1); load += 1) {
+    await open(`${base}?${name}-${load}#p=${record}&m=100&b=10`);
+    await settled(page);
+    const session = await tapSession(sequence.slice(150, 180));
+    long[name] = !long[name]
+      ? session
+      : { ...session, times: [...long[name].times, ...session.times], handled: [...long[name].handled, ...session.handled] };
+  }
 }
 
 // A run of 1,000 battles in ten parts: ten times the first 100 battles,
@@ -175,7 +183,7 @@ console.log(`|---|---:|---|`);
 console.log(`| tap to updated view, median of ${taps.times.length} | ${ms(median(taps.times))} | at most 16 ms |`);
 console.log(`| tap to updated view, slowest | ${ms(Math.max(...taps.times))} | |`);
 console.log(`| tap to the frame after it, median | ${ms(median(taps.framed))} | |`);
-console.log(`| 150-battle record, 30 taps: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 12 ms at 4x CPU |`);
+console.log(`| 150-battle record, 30 taps${repeat > 1 ? ` on each of ${repeat} loads` : ''}: tap to updated glance, median | ${ms(median(long.true.times))} (slowest ${ms(Math.max(...long.true.times))}) | at most 12 ms at 4x CPU |`);
 console.log(`| the same: the click's handler, then style and layout, medians | ${ms(median(long.true.handled))}, ${ms(median(long.true.times.map((time, i) => time - long.true.handled[i])))} | |`);
 console.log(`| the same with a slip at battle 20 (slip box each tap) | ${ms(median(long.slipped.times))} (slowest ${ms(Math.max(...long.slipped.times))}) | at most 16 ms |`);
 console.log(`| 1,000-battle record in ten parts, 30 taps: tap to updated glance, median | ${ms(median(run.true.times))} (slowest ${ms(Math.max(...run.true.times))}) | at most 16 ms |`);
