@@ -61,7 +61,12 @@ describeEngines((engine, stage) => {
   // The recent runs as listed: the record's figures, whether it is the one
   // on screen, and its id for reopening.
   async function listedRuns() {
-    if (!(await session.evaluate(() => document.querySelector('#runs').open))) {
+    // A tap the page moved away from under it at the last moment opens
+    // nothing: the summary is tapped again, a few times at most.
+    for (let taps = 0; !(await session.evaluate(() => document.querySelector('#runs').open)); taps += 1) {
+      if (taps === 3) {
+        throw new Error('the list of runs did not open after three taps');
+      }
       await session.tap('#runs summary');
     }
     // Drawn as it opens: its runs, or the note that there are none.
